@@ -1,0 +1,161 @@
+// The one interface through which the program asks DOS and the BIOS for anything.
+// Each member stands for one service the program uses, in the program's terms; the
+// hosts (POSIX, Windows, the simulated PC of the tests) implement it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kvasdorn::dos {
+
+using Handle = std::uint16_t;
+inline constexpr Handle kStandardOutput = 1;
+inline constexpr Handle kStandardError = 2;
+
+// DOS error numbers the program and its hosts name.
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kTooManyOpenFiles = 4;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kInsufficientMemory = 8;
+inline constexpr std::uint16_t kBadEnvironment = 10;
+inline constexpr std::uint16_t kBadFormat = 11;
+inline constexpr std::uint16_t kWriteProtected = 0x13;
+inline constexpr std::uint16_t kDriveNotReady = 0x15;
+inline constexpr std::uint16_t kGeneralFailure = 0x1F;
+inline constexpr std::uint16_t kSharingViolation = 0x20;
+inline constexpr std::uint16_t kFileExists = 0x50;
+
+// Device information word (function 44h, subfunction 00h).
+inline constexpr std::uint16_t kDeviceIsCharacterDevice = 0x80;
+inline constexpr std::uint16_t kDeviceIsStandardOutput = 0x02;
+
+// What a DOS call leaves in the carry flag and AX: on failure `error` is DOS's error
+// number (never 0), on success `value` is the call's result.
+template <typename T>
+struct Outcome {
+  T value{};
+  std::uint16_t error = 0;
+  bool Failed() const { return error != 0; }
+};
+
+struct Version {
+  std::uint8_t major = 0;
+  std::uint8_t minor = 0;
+};
+
+struct FarPointer {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  friend bool operator==(const FarPointer&, const FarPointer&) = default;
+};
+
+// A block of DOS memory. The bytes stay valid until the block is freed.
+struct MemoryBlock {
+  std::uint16_t segment = 0;
+  std::span<std::uint8_t> bytes;
+};
+
+// The part of an unopened file control block that function 29h fills.
+struct FileControlBlock {
+  std::uint8_t drive = 0;  // 0: the default drive
+  std::array<char, 8> name{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::array<char, 3> extension{' ', ' ', ' '};
+  friend bool operator==(const FileControlBlock&, const FileControlBlock&) = default;
+};
+
+// The EXEC parameter block of function 4Bh, subfunction 00h.
+struct ExecParameterBlock {
+  std::uint16_t environment_segment = 0;  // 0: the child gets a copy of ours
+  std::span<const std::uint8_t> command_tail;  // count byte, text, CR
+  const FileControlBlock* first_fcb = nullptr;
+  const FileControlBlock* second_fcb = nullptr;
+};
+
+struct VideoMode {
+  std::uint8_t mode = 3;
+  std::uint8_t columns = 80;
+  // The host has no PC video at all (a terminal): the console draws by writing its
+  // bytes to standard output and the terminal applies the drawing rules itself.
+  bool terminal = false;
+};
+
+struct CursorPosition {
+  std::uint8_t row = 0;
+  std::uint8_t column = 0;
+  friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+};
+
+struct ScreenCell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 0x07;
+  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
+};
+
+// The text screen's memory: rows x columns cells, row by row.
+struct ScreenMemory {
+  std::span<ScreenCell> cells;
+  std::uint8_t console_attribute = 0x07;  // the attribute the system console writes with
+};
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // --- Process and memory ---
+  virtual Version GetVersion() = 0;                                          // 30h
+  virtual FarPointer GetInterruptVector(std::uint8_t vector) = 0;           // 35h
+  virtual void SetInterruptVector(std::uint8_t vector, FarPointer handler) = 0;  // 25h
+  virtual std::uint16_t ResizeProgramBlock() = 0;  // 4Ah on our own block; error or 0
+  virtual Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) = 0;  // 48h
+  virtual std::uint16_t FreeMemory(MemoryBlock block) = 0;                    // 49h
+  virtual std::span<const std::uint8_t> CommandTail() = 0;  // PSP 81h, up to its CR
+  virtual std::span<const std::uint8_t> EnvironmentBlock() = 0;  // name=value\0...\0
+  // Bytes between the current stack position and the base of the stack segment.
+  virtual std::size_t StackRoom() = 0;
+  [[noreturn]] virtual void Terminate(std::uint8_t return_code) = 0;  // 4Ch
+
+  // --- Files ---
+  virtual std::uint8_t GetCurrentDrive() = 0;  // 19h; 0 is A:
+  // `path` is a resolved DOS path such as "c:\zelk\chain.txt", without its zero byte.
+  virtual Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) = 0;  // 3Dh
+  virtual Outcome<Handle> CreateFile(std::string_view path, std::uint16_t attributes) = 0;  // 3Ch
+  virtual Outcome<Handle> CreateNewFile(std::string_view path,
+                                        std::uint16_t attributes) = 0;  // 5Bh
+  virtual std::uint16_t CloseFile(Handle handle) = 0;                     // 3Eh
+  virtual Outcome<std::uint16_t> ReadFile(Handle handle, std::span<std::uint8_t> into) = 0;  // 3Fh
+  virtual Outcome<std::uint16_t> WriteFile(Handle handle,
+                                           std::span<const std::uint8_t> bytes) = 0;  // 40h
+  virtual Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) = 0;  // 42h, 00h
+  virtual Outcome<std::uint16_t> GetDeviceInformation(Handle handle) = 0;  // 44h, 00h
+  virtual std::uint16_t GetExtendedError() = 0;  // 59h; AX, the error of the last failed call
+
+  // --- Console and programs ---
+  virtual void CheckInputStatus() = 0;  // 0Bh
+  // 29h with parse control 01h: parses `text` from its start into `fcb` and returns how
+  // many bytes the parse took (leading separators included).
+  virtual std::size_t ParseFileName(std::span<const std::uint8_t> text,
+                                    FileControlBlock& fcb) = 0;
+  // 4Bh, 00h: `path` without its zero byte. Returns 0 once the child has ended, else
+  // DOS's error for the failed start.
+  virtual std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) = 0;
+  virtual std::uint16_t GetChildReturnCode() = 0;  // 4Dh
+
+  // --- BIOS video (INT 10h) and the text screen ---
+  virtual VideoMode GetVideoMode() = 0;                     // 0Fh
+  virtual CursorPosition GetCursor() = 0;                   // 03h
+  virtual void SetCursor(CursorPosition position) = 0;      // 02h
+  // 09h: `count` copies at the cursor, row after row; the cursor does not move.
+  virtual void WriteCharacters(std::uint8_t character, std::uint8_t attribute,
+                               std::uint16_t count) = 0;
+  // 06h over the whole screen: up by `rows`, the new rows blank in `attribute`.
+  virtual void ScrollUp(std::uint8_t rows, std::uint8_t attribute) = 0;
+  // Empty when the display is not compatible with the IBM PC's.
+  virtual std::optional<ScreenMemory> LocateScreenMemory() = 0;
+};
+
+}  // namespace kvasdorn::dos

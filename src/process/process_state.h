@@ -1,0 +1,37 @@
+// The state of the whole process, shared by every part of the program. There is no
+// other: each run, real or simulated, builds one of these.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+
+#include "dos/dos.h"
+#include "process/console_state.h"
+#include "process/file_registry.h"
+
+namespace kvasdorn {
+
+inline constexpr std::uint8_t kDivideErrorVector = 0;
+inline constexpr std::uint8_t kOverflowVector = 4;
+
+struct SavedTraps {
+  dos::FarPointer divide_error;
+  dos::FarPointer overflow;
+  bool saved = false;
+};
+
+struct ProcessState {
+  explicit ProcessState(dos::Dos& host) : dos(host) {}
+  ProcessState(const ProcessState&) = delete;
+  ProcessState& operator=(const ProcessState&) = delete;
+
+  dos::Dos& dos;
+  std::uint16_t return_code = 0;
+  FileRegistry file_registry;
+  ConsoleState console;
+  bool fatal_mark = false;
+  SavedTraps saved_traps;
+  std::bitset<26> options;  // set by an option group, read by nothing
+};
+
+}  // namespace kvasdorn
