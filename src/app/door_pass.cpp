@@ -1,0 +1,73 @@
+// The rewriting pass over the door file.
+#include "app/door_pass.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/request_locations.h"
+#include "process/console.h"
+#include "process/termination.h"
+
+namespace kvasdorn {
+namespace {
+
+constexpr std::string_view kDoorFileName = "CHAIN.TXT";
+constexpr int kCountedLines = 31;
+constexpr int kSpeedLine = 20;
+constexpr std::array<std::string_view, 6> kAcceptedSpeeds = {"300",  "1200", "2400",
+                                                             "4800", "9600", "KB"};
+constexpr std::string_view kReplacementSpeed = "9600";
+
+LineRecord PaddedRecord(std::string_view value) {
+  LineRecord record;
+  record.fill(' ');
+  std::copy(value.begin(), value.end(), record.begin());
+  return record;
+}
+
+bool ReachedEndOfFile(CallStatus status, const RecordFile& file) {
+  return status != kCallSucceeded && file.Status().IsEndOfFile();
+}
+
+void CopyRecord(ProcessState& process, DoorFiles& files, RequestLocation where) {
+  files.door_out.record = files.door_in.record;
+  WriteRecord(process, files.door_out, kRecordLength, where);
+}
+
+[[noreturn]] void StopShortDoorFile(ProcessState& process, DoorFiles& files) {
+  ShowText(process, "Reached end of Chain.txt.", true, locations::kShowEndReached);
+  ShowText(process, " You need a newer version of ZELK", true, locations::kShowNewerVersion);
+  CloseFile(process, files.door_in, CloseKind::OrdinaryClose, locations::kCloseShortDoorIn);
+  StopProgram(process, locations::kStopShort);
+}
+
+}  // namespace
+
+void FixSpeedLine(LineRecord& record) {
+  const bool accepted = std::any_of(
+      kAcceptedSpeeds.begin(), kAcceptedSpeeds.end(),
+      [&record](std::string_view speed) { return record == PaddedRecord(speed); });
+  if (!accepted) record = PaddedRecord(kReplacementSpeed);
+}
+
+void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter,
+                     DoorFiles& files) {
+  files.input_file_name.Append(parameter.Text());
+  files.input_file_name.Append(kDoorFileName);
+  files.input_file_name.Append(std::string_view("\0", 1));
+  OpenInput(process, files.door_in, locations::kOpenDoorIn);
+  OpenOutput(process, files.door_out, locations::kOpenDoorOut);
+
+  for (int line_number = 1; line_number <= kCountedLines; ++line_number) {
+    const CallStatus read = ReadNext(process, files.door_in, locations::kReadFirstLines);
+    if (ReachedEndOfFile(read, files.door_in)) StopShortDoorFile(process, files);
+    if (line_number == kSpeedLine) FixSpeedLine(files.door_in.record);
+    CopyRecord(process, files, locations::kWriteFirstLines);
+  }
+  while (!ReachedEndOfFile(ReadNext(process, files.door_in, locations::kReadRemainingLines),
+                           files.door_in)) {
+    CopyRecord(process, files, locations::kWriteRemainingLines);
+  }
+}
+
+}  // namespace kvasdorn

@@ -1,0 +1,21 @@
+// Putting CHAIN.OUT in place of the door file and choosing the exit status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/door_files.h"
+#include "process/process_state.h"
+
+namespace kvasdorn {
+
+// The COPY command for the door file's name as it was opened.
+std::string BuildCopyCommand(const DoorFiles& files);
+
+// The exit status that the first three characters of the last line choose, 1 to 9.
+std::uint16_t SpeedExitStatus(const LineRecord& last_line);
+
+// Closes both files, runs the COPY and stops with the speed's exit status.
+[[noreturn]] void InstallResult(ProcessState& process, DoorFiles& files);
+
+}  // namespace kvasdorn

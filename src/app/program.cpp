@@ -1,0 +1,32 @@
+// The main procedure: start-up, the parameter check, the pass and the installing.
+#include "app/program.h"
+
+#include "app/door_files.h"
+#include "app/door_pass.h"
+#include "app/install_result.h"
+#include "app/request_locations.h"
+#include "app/start_up.h"
+#include "process/console.h"
+#include "process/termination.h"
+
+namespace kvasdorn {
+namespace {
+
+constexpr std::string_view kUsageMessage = "Invalid Paramater, systax is:  KVASDORN \\ZELK\\ ";
+constexpr std::uint16_t kShortestParameter = 3;
+
+}  // namespace
+
+void RunProgram(ProcessState& process) {
+  const ProgramParameter parameter = StartUp(process);
+  process.return_code = 0;
+  if (parameter.Length() < kShortestParameter) {
+    ShowText(process, kUsageMessage, true, locations::kShowUsage);
+    StopProgram(process, locations::kStopAfterUsage);
+  }
+  DoorFiles files;
+  RewriteDoorFile(process, parameter, files);
+  InstallResult(process, files);
+}
+
+}  // namespace kvasdorn

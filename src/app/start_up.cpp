@@ -1,0 +1,43 @@
+// Start-up, in the order DOS programs of this kind have always done it.
+#include "app/start_up.h"
+
+#include "app/request_locations.h"
+#include "process/console.h"
+#include "process/termination.h"
+
+namespace kvasdorn {
+namespace {
+
+// The program's own trap handlers; nothing on the program's paths ever enters them.
+constexpr dos::FarPointer kOwnDivideErrorHandler{0x0000, 0x0100};
+constexpr dos::FarPointer kOwnOverflowHandler{0x0000, 0x0104};
+
+void SaveTraps(ProcessState& process) {
+  process.saved_traps.divide_error = process.dos.GetInterruptVector(kDivideErrorVector);
+  process.saved_traps.overflow = process.dos.GetInterruptVector(kOverflowVector);
+  process.saved_traps.saved = true;
+}
+
+void InstallTraps(ProcessState& process) {
+  process.dos.SetInterruptVector(kDivideErrorVector, kOwnDivideErrorHandler);
+  process.dos.SetInterruptVector(kOverflowVector, kOwnOverflowHandler);
+}
+
+}  // namespace
+
+ProgramParameter StartUp(ProcessState& process) {
+  process.return_code = 0;
+  process.options.reset();
+  SaveTraps(process);
+  if (process.dos.GetVersion().major == 0) {
+    AbortProgram(process, "QV: DOS 2.0 required", nullptr, locations::kStartUp);
+  }
+  process.dos.ResizeProgramBlock();
+  const ProgramParameter parameter =
+      FormProgramParameter(process.dos.CommandTail(), process.options);
+  InstallTraps(process);
+  TakeConsoleMemory(process, locations::kStartUp);
+  return parameter;
+}
+
+}  // namespace kvasdorn

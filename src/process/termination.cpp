@@ -1,0 +1,65 @@
+// The orderly stop and the fatal stop.
+#include "process/termination.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "process/console.h"
+#include "process/fatal_report.h"
+
+namespace kvasdorn {
+namespace {
+
+void PutBackTraps(ProcessState& process) {
+  if (!process.saved_traps.saved) return;
+  process.dos.SetInterruptVector(kDivideErrorVector, process.saved_traps.divide_error);
+  process.dos.SetInterruptVector(kOverflowVector, process.saved_traps.overflow);
+}
+
+void CloseOpenFiles(ProcessState& process, RequestLocation where) {
+  for (RegisteredFile* file = process.file_registry.Front(); file != nullptr;
+       file = file->next_registered) {
+    if (file->IsOpen()) file->Close(process, CloseKind::FinalClose, where);
+  }
+}
+
+// One byte per call, and whatever a write reports is ignored: the report must go on
+// even when standard error is gone.
+void WriteToStandardError(ProcessState& process, const std::string& report) {
+  for (char c : report) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(c);
+    process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1));
+  }
+}
+
+// A host's Terminate never comes back; the abort only tells the compiler so, since the
+// promise does not carry through a virtual call.
+[[noreturn]] void EndProcess(ProcessState& process, std::uint16_t return_code) {
+  process.dos.Terminate(static_cast<std::uint8_t>(return_code & 0xFF));
+  std::abort();
+}
+
+}  // namespace
+
+void StopProgram(ProcessState& process, RequestLocation where) {
+  GiveBackConsoleMemory(process);
+  CloseOpenFiles(process, where);
+  PutBackTraps(process);
+  EndProcess(process, process.return_code);
+}
+
+void AbortProgram(ProcessState& process, std::string_view message, const RegisteredFile* subject,
+                  RequestLocation where) {
+  if (process.fatal_mark) {
+    PutBackTraps(process);
+    EndProcess(process, kFatalReturnCode);
+  }
+  process.fatal_mark = true;
+  process.return_code = kFatalReturnCode;
+  WriteToStandardError(process, BuildFatalReport(message, subject, where));
+  StopProgram(process, where);
+}
+
+}  // namespace kvasdorn

@@ -1,0 +1,340 @@
+// The simulated PC's DOS services: each call is logged, may be refused by a fault, and
+// acts on the in-memory machine.
+#include "sim/simulated_pc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "dos/parse_file_name.h"
+
+namespace kvasdorn::sim {
+namespace {
+
+// Thrown by Terminate to end a simulated run; only SimulatedPc::Run catches it.
+struct SimulatedExit {
+  std::uint8_t status;
+};
+
+constexpr std::uint16_t kInvalidHandle = 6;
+constexpr std::uint16_t kInvalidBlock = 9;
+
+dos::FarPointer OriginalHandler(std::uint8_t vector) {
+  return {0xF000, static_cast<std::uint16_t>(0x1000 + vector * 4)};
+}
+
+std::string AsString(std::span<const std::uint8_t> bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+std::string_view ServiceName(Service service) {
+  static constexpr std::string_view kNames[] = {
+      "GetVersion", "GetInterruptVector", "SetInterruptVector", "ResizeProgramBlock",
+      "AllocateMemory", "FreeMemory", "CommandTail", "EnvironmentBlock", "StackRoom",
+      "Terminate", "GetCurrentDrive", "OpenFile", "CreateFile", "CreateNewFile", "CloseFile",
+      "ReadFile", "WriteFile", "SeekFile", "GetDeviceInformation", "GetExtendedError",
+      "CheckInputStatus", "ParseFileName", "Execute", "GetChildReturnCode", "GetVideoMode",
+      "GetCursor", "SetCursor", "WriteCharacters", "ScrollUp", "LocateScreenMemory"};
+  return kNames[static_cast<int>(service)];
+}
+
+SimulatedPc::SimulatedPc() {
+  for (int vector = 0; vector < 256; ++vector) {
+    vectors_.push_back(OriginalHandler(static_cast<std::uint8_t>(vector)));
+  }
+  device_words_[0] = kConsoleDeviceWord;
+  device_words_[1] = kRedirectedFileWord;
+  device_words_[2] = kConsoleDeviceWord;
+  SetCommandTail("");
+  SetEnvironment({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS"});
+}
+
+void SimulatedPc::SetCommandTail(std::string_view tail) {
+  command_tail_.assign(tail.begin(), tail.end());
+  command_tail_.push_back('\r');
+}
+
+void SimulatedPc::SetEnvironment(const std::vector<std::string>& entries) {
+  environment_.clear();
+  for (const std::string& entry : entries) {
+    environment_.insert(environment_.end(), entry.begin(), entry.end());
+    environment_.push_back(0);
+  }
+  environment_.push_back(0);
+}
+
+void SimulatedPc::InstallProgram(const std::string& path, SimProgram program) {
+  programs_[path] = std::move(program);
+}
+
+int SimulatedPc::RunProgram() {
+  return Run([](ProcessState& process) { kvasdorn::RunProgram(process); });
+}
+
+int SimulatedPc::Run(const std::function<void(ProcessState&)>& body) {
+  ProcessState process(*this);
+  try {
+    body(process);
+  } catch (const SimulatedExit& exit) {
+    return exit.status;
+  }
+  ADD_FAILURE() << "the simulated program returned without ending the process";
+  return -1;
+}
+
+std::string SimulatedPc::Output(dos::Handle handle) const {
+  const auto found = outputs_.find(handle);
+  return found == outputs_.end() ? std::string() : found->second;
+}
+
+std::vector<Call> SimulatedPc::CallsOf(Service service) const {
+  std::vector<Call> result;
+  std::copy_if(calls_.begin(), calls_.end(), std::back_inserter(result),
+               [service](const Call& call) { return call.service == service; });
+  return result;
+}
+
+dos::FarPointer SimulatedPc::OriginalVector(std::uint8_t vector) const {
+  return OriginalHandler(vector);
+}
+
+std::uint16_t SimulatedPc::Enter(Service service, dos::Handle handle, std::string_view path,
+                                 std::string_view bytes) {
+  calls_.push_back({service, handle, std::string(path), std::string(bytes), 0});
+  const int overall = static_cast<int>(calls_.size());
+  const int of_service = static_cast<int>(
+      std::count_if(calls_.begin(), calls_.end(),
+                    [service](const Call& call) { return call.service == service; }));
+  for (const Fault& fault : faults_) {
+    const int count = fault.service ? (*fault.service == service ? of_service : 0) : overall;
+    if (count == 0) continue;
+    if (count == fault.nth || (fault.persistent && count > fault.nth)) {
+      fault_reached_ = true;
+      return fault.error;
+    }
+  }
+  return 0;
+}
+
+std::uint16_t SimulatedPc::Refuse(std::uint16_t error) {
+  extended_error_ = error;
+  Finish(error);
+  return error;
+}
+
+dos::Version SimulatedPc::GetVersion() {
+  Enter(Service::GetVersion);
+  return version_;
+}
+
+dos::FarPointer SimulatedPc::GetInterruptVector(std::uint8_t vector) {
+  Enter(Service::GetInterruptVector, vector);
+  return vectors_[vector];
+}
+
+void SimulatedPc::SetInterruptVector(std::uint8_t vector, dos::FarPointer handler) {
+  Enter(Service::SetInterruptVector, vector);
+  vectors_[vector] = handler;
+}
+
+std::uint16_t SimulatedPc::ResizeProgramBlock() {
+  if (const std::uint16_t error = Enter(Service::ResizeProgramBlock)) return Refuse(error);
+  return 0;
+}
+
+dos::Outcome<dos::MemoryBlock> SimulatedPc::AllocateMemory(std::uint16_t paragraphs) {
+  if (const std::uint16_t error = Enter(Service::AllocateMemory, paragraphs)) {
+    return {{}, Refuse(error)};
+  }
+  if (memory_used_ + paragraphs > memory_limit_) return {{}, Refuse(dos::kInsufficientMemory)};
+  memory_used_ += paragraphs;
+  const std::uint16_t segment = next_segment_;
+  next_segment_ = static_cast<std::uint16_t>(next_segment_ + paragraphs + 1);
+  // Fresh DOS memory holds whatever was there before: never zeros by courtesy.
+  std::vector<std::uint8_t>& bytes = memory_[segment];
+  bytes.assign(static_cast<std::size_t>(paragraphs) * 16, 0xCC);
+  return {{segment, bytes}, 0};
+}
+
+std::uint16_t SimulatedPc::FreeMemory(dos::MemoryBlock block) {
+  if (const std::uint16_t error = Enter(Service::FreeMemory, block.segment)) return Refuse(error);
+  const auto found = memory_.find(block.segment);
+  if (found == memory_.end()) return Refuse(kInvalidBlock);
+  memory_used_ -= found->second.size() / 16;
+  memory_.erase(found);
+  return 0;
+}
+
+std::span<const std::uint8_t> SimulatedPc::CommandTail() {
+  Enter(Service::CommandTail);
+  return command_tail_;
+}
+
+std::span<const std::uint8_t> SimulatedPc::EnvironmentBlock() {
+  Enter(Service::EnvironmentBlock);
+  return environment_;
+}
+
+std::size_t SimulatedPc::StackRoom() {
+  Enter(Service::StackRoom);
+  return stack_room_;
+}
+
+void SimulatedPc::Terminate(std::uint8_t return_code) {
+  Enter(Service::Terminate, return_code);
+  throw SimulatedExit{return_code};
+}
+
+std::uint8_t SimulatedPc::GetCurrentDrive() {
+  Enter(Service::GetCurrentDrive);
+  return disk_.CurrentDrive();
+}
+
+dos::Outcome<dos::Handle> SimulatedPc::OpenFile(std::string_view path, std::uint8_t access) {
+  if (const std::uint16_t error = Enter(Service::OpenFile, access, path)) {
+    return {0, Refuse(error)};
+  }
+  const auto opened = disk_.Open(path, access);
+  if (opened.Failed()) return {0, Refuse(opened.error)};
+  calls_.back().handle = opened.value;
+  return opened;
+}
+
+dos::Outcome<dos::Handle> SimulatedPc::CreateFile(std::string_view path,
+                                                  std::uint16_t attributes) {
+  if (const std::uint16_t error = Enter(Service::CreateFile, attributes, path)) {
+    return {0, Refuse(error)};
+  }
+  const auto created = disk_.Create(path, false);
+  if (created.Failed()) return {0, Refuse(created.error)};
+  calls_.back().handle = created.value;
+  return created;
+}
+
+dos::Outcome<dos::Handle> SimulatedPc::CreateNewFile(std::string_view path,
+                                                     std::uint16_t attributes) {
+  if (const std::uint16_t error = Enter(Service::CreateNewFile, attributes, path)) {
+    return {0, Refuse(error)};
+  }
+  if (Is2x()) return {0, Refuse(1)};  // no such function before DOS 3.0
+  const auto created = disk_.Create(path, true);
+  if (created.Failed()) return {0, Refuse(created.error)};
+  calls_.back().handle = created.value;
+  return created;
+}
+
+std::uint16_t SimulatedPc::CloseFile(dos::Handle handle) {
+  if (const std::uint16_t error = Enter(Service::CloseFile, handle)) return Refuse(error);
+  if (const std::uint16_t error = disk_.Close(handle)) return Refuse(error);
+  return 0;
+}
+
+dos::Outcome<std::uint16_t> SimulatedPc::ReadFile(dos::Handle handle,
+                                                  std::span<std::uint8_t> into) {
+  if (const std::uint16_t error = Enter(Service::ReadFile, handle)) return {0, Refuse(error)};
+  const auto read = disk_.Read(handle, into);
+  if (read.Failed()) return {0, Refuse(read.error)};
+  return read;
+}
+
+dos::Outcome<std::uint16_t> SimulatedPc::WriteFile(dos::Handle handle,
+                                                   std::span<const std::uint8_t> bytes) {
+  if (const std::uint16_t error = Enter(Service::WriteFile, handle, {}, AsString(bytes))) {
+    return {0, Refuse(error)};
+  }
+  if (handle == dos::kStandardOutput || handle == dos::kStandardError) {
+    outputs_[handle] += AsString(bytes);
+    return {static_cast<std::uint16_t>(bytes.size()), 0};
+  }
+  const auto written = disk_.Write(handle, bytes);
+  if (written.Failed()) return {0, Refuse(written.error)};
+  return written;
+}
+
+dos::Outcome<std::uint32_t> SimulatedPc::SeekFile(dos::Handle handle, std::uint32_t position) {
+  if (const std::uint16_t error = Enter(Service::SeekFile, handle)) return {0, Refuse(error)};
+  const auto moved = disk_.Seek(handle, position);
+  if (moved.Failed()) return {0, Refuse(moved.error)};
+  return moved;
+}
+
+dos::Outcome<std::uint16_t> SimulatedPc::GetDeviceInformation(dos::Handle handle) {
+  if (const std::uint16_t error = Enter(Service::GetDeviceInformation, handle)) {
+    return {0, Refuse(error)};
+  }
+  const auto word = device_words_.find(handle);
+  if (word != device_words_.end()) return {word->second, 0};
+  if (disk_.IsOpen(handle)) return {disk_.CurrentDrive(), 0};
+  return {0, Refuse(kInvalidHandle)};
+}
+
+std::uint16_t SimulatedPc::GetExtendedError() {
+  Enter(Service::GetExtendedError);
+  return extended_error_;
+}
+
+void SimulatedPc::CheckInputStatus() { Enter(Service::CheckInputStatus); }
+
+std::size_t SimulatedPc::ParseFileName(std::span<const std::uint8_t> text,
+                                       dos::FileControlBlock& fcb) {
+  Enter(Service::ParseFileName, 0, {}, AsString(text));
+  return dos::ParseFileNameIntoFcb(text, fcb);
+}
+
+std::uint16_t SimulatedPc::Execute(std::string_view path, const dos::ExecParameterBlock& block) {
+  const std::uint16_t fault = Enter(Service::Execute, 0, path, AsString(block.command_tail));
+  ExecRecord exec{std::string(path),
+                  {block.command_tail.begin(), block.command_tail.end()},
+                  block.first_fcb ? *block.first_fcb : dos::FileControlBlock{},
+                  block.second_fcb ? *block.second_fcb : dos::FileControlBlock{},
+                  block.environment_segment};
+  execs_.push_back(exec);
+  if (fault) return Refuse(fault);
+  const auto program = programs_.find(std::string(path));
+  if (program == programs_.end()) return Refuse(dos::kFileNotFound);
+  child_return_code_ = program->second(*this, exec);
+  return 0;
+}
+
+std::uint16_t SimulatedPc::GetChildReturnCode() {
+  Enter(Service::GetChildReturnCode);
+  return child_return_code_;
+}
+
+dos::VideoMode SimulatedPc::GetVideoMode() {
+  Enter(Service::GetVideoMode);
+  return {screen_.Mode(), screen_.Columns(), screen_.Terminal()};
+}
+
+dos::CursorPosition SimulatedPc::GetCursor() {
+  Enter(Service::GetCursor);
+  return screen_.Cursor();
+}
+
+void SimulatedPc::SetCursor(dos::CursorPosition position) {
+  Enter(Service::SetCursor, 0, {},
+        std::to_string(position.row) + "," + std::to_string(position.column));
+  screen_.SetCursor(position);
+}
+
+void SimulatedPc::WriteCharacters(std::uint8_t character, std::uint8_t attribute,
+                                  std::uint16_t count) {
+  Enter(Service::WriteCharacters, count, {}, std::string(1, static_cast<char>(character)));
+  screen_.WriteCharacters(character, attribute, count);
+}
+
+void SimulatedPc::ScrollUp(std::uint8_t rows, std::uint8_t attribute) {
+  Enter(Service::ScrollUp, rows);
+  screen_.ScrollUp(rows, attribute);
+}
+
+std::optional<dos::ScreenMemory> SimulatedPc::LocateScreenMemory() {
+  Enter(Service::LocateScreenMemory);
+  if (!screen_.Compatible()) return std::nullopt;
+  return dos::ScreenMemory{screen_.Cells(), screen_.ConsoleAttribute()};
+}
+
+}  // namespace kvasdorn::sim
