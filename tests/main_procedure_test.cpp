@@ -1,0 +1,271 @@
+// The whole job on the simulated PC: the rewriting pass, the COPY and the exit status.
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "sim/simulated_pc.h"
+
+namespace kvasdorn {
+namespace {
+
+using sim::Service;
+
+constexpr const char* kInterpreter = "C:\\COMMAND.COM";
+constexpr const char* kDoorFile = "C:\\ZELK\\CHAIN.TXT";
+
+// A door file of `count` lines; line 20 and the last line as given.
+std::vector<std::string> DoorLines(int count, std::string speed_line = "19200",
+                                   std::string last_line = "2400") {
+  std::vector<std::string> lines;
+  for (int number = 1; number <= count; ++number) {
+    lines.push_back("LINE" + std::to_string(number));
+  }
+  if (count >= 20) lines[19] = speed_line;
+  if (count >= 21) lines.back() = last_line;
+  return lines;
+}
+
+std::string AsDosText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// What CHAIN.OUT holds after these lines are written and closed.
+std::string AsChainOut(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i) bytes += (i ? "\n" : "") + lines[i] + "\r";
+  return bytes + "\x1A";
+}
+
+std::string Report(std::string_view message, std::string_view offset) {
+  return "\r\n\n" + std::string(message) + "\r\nError detected at offset " + std::string(offset) +
+         " in segment 00 of program KVASDORN\r\n";
+}
+
+class MainProcedureTest : public testing::Test {
+ protected:
+  MainProcedureTest() {
+    pc_.SetEnvironment({"PATH=C:\\DOS", std::string("COMSPEC=") + kInterpreter});
+    pc_.Disk().SetCurrentDirectory('C', "\\WORK");
+    pc_.InstallProgram(kInterpreter, [this](sim::SimulatedPc& pc, const sim::ExecRecord& exec) {
+      open_handles_at_exec_ = pc.Disk().OpenHandles();
+      // A stand-in COPY: "/C COPY SOURCE DESTINATION".
+      std::istringstream words(std::string(exec.command_tail.begin() + 4, exec.command_tail.end() - 1));
+      std::string command, source, destination;
+      words >> command >> source >> destination;
+      const std::optional<std::string> bytes = pc.Disk().File(source);
+      if (!bytes) return 1;
+      pc.Disk().AddFile(destination, *bytes);
+      return 0;
+    });
+  }
+
+  int Run(const std::string& tail, const std::vector<std::string>& door_lines) {
+    pc_.Disk().AddFile(kDoorFile, AsDosText(door_lines));
+    pc_.SetCommandTail(tail);
+    return pc_.RunProgram();
+  }
+
+  std::string ChainOut() { return pc_.Disk().File("C:\\WORK\\CHAIN.OUT").value_or("<none>"); }
+
+  sim::SimulatedPc pc_;
+  std::size_t open_handles_at_exec_ = 99;
+};
+
+TEST_F(MainProcedureTest, TypicalRunFixesSpeedAndInstallsCopy) {
+  const std::vector<std::string> lines = DoorLines(33);
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 6);
+  std::vector<std::string> fixed = lines;
+  fixed[19] = "9600";
+  EXPECT_EQ(ChainOut(), AsChainOut(fixed));
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsChainOut(fixed)) << "the COPY put it in place";
+  ASSERT_EQ(pc_.Execs().size(), 1u);
+  const std::vector<std::uint8_t>& tail = pc_.Execs()[0].command_tail;
+  EXPECT_EQ(std::string(tail.begin(), tail.end()), "\x21/C COPY CHAIN.OUT \\ZELK\\CHAIN.TXT\r");
+  EXPECT_EQ(open_handles_at_exec_, 0u) << "both files are closed before the COPY runs";
+  EXPECT_EQ(pc_.Output(dos::kStandardOutput), "");
+  EXPECT_EQ(pc_.Output(dos::kStandardError), "");
+  EXPECT_EQ(pc_.LiveMemoryBlocks(), 0u);
+}
+
+TEST_F(MainProcedureTest, DoorFileIsOpenedByItsResolvedPath) {
+  Run(" \\ZELK\\", DoorLines(33));
+  const std::vector<sim::Call> opens = pc_.CallsOf(Service::OpenFile);
+  ASSERT_FALSE(opens.empty());
+  EXPECT_EQ(opens[0].path, "c:\\zelk\\chain.txt");
+}
+
+struct SpeedLineCase {
+  const char* name;
+  std::string line20;
+  std::string written;
+};
+
+class SpeedLineTest : public MainProcedureTest,
+                      public testing::WithParamInterface<SpeedLineCase> {};
+
+TEST_P(SpeedLineTest, OnlyAcceptedValuesSurvive) {
+  const std::vector<std::string> lines = DoorLines(33, GetParam().line20);
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 6);
+  std::vector<std::string> expected = lines;
+  expected[19] = GetParam().written;
+  EXPECT_EQ(ChainOut(), AsChainOut(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SpeedLineTest,
+    testing::Values(SpeedLineCase{"Accepted300", "300", "300"},
+                    SpeedLineCase{"Accepted1200", "1200", "1200"},
+                    SpeedLineCase{"Accepted2400", "2400", "2400"},
+                    SpeedLineCase{"Accepted4800", "4800", "4800"},
+                    SpeedLineCase{"Accepted9600", "9600", "9600"},
+                    SpeedLineCase{"AcceptedKb", "KB", "KB"},
+                    SpeedLineCase{"TrailingBlanksCompareEqual", "2400   ", "2400"},
+                    SpeedLineCase{"LowerCaseKb", "kb", "9600"},
+                    SpeedLineCase{"LeadingZero", "02400", "9600"},
+                    SpeedLineCase{"Faster", "19200", "9600"},
+                    SpeedLineCase{"Unknown", "600", "9600"},
+                    SpeedLineCase{"LeadingBlank", " 2400", "9600"},
+                    SpeedLineCase{"Empty", "", "9600"}),
+    [](const testing::TestParamInfo<SpeedLineCase>& row) { return row.param.name; });
+
+TEST_F(MainProcedureTest, OnlyLineTwentyIsExamined) {
+  std::vector<std::string> lines = DoorLines(33);
+  lines[20] = "kb";
+  Run(" \\ZELK\\", lines);
+  std::vector<std::string> expected = lines;
+  expected[19] = "9600";
+  EXPECT_EQ(ChainOut(), AsChainOut(expected));
+}
+
+struct ExitCase {
+  const char* name;
+  std::string last_line;
+  int status;
+};
+
+class ExitStatusTest : public MainProcedureTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitStatusTest, FirstThreeCharactersOfLastLineChoose) {
+  EXPECT_EQ(Run(" \\ZELK\\", DoorLines(33, "19200", GetParam().last_line)), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastLines, ExitStatusTest,
+    testing::Values(ExitCase{"S19200", "19200", 1}, ExitCase{"S38400", "38400", 2},
+                    ExitCase{"S57600", "57600", 3}, ExitCase{"S9600", "9600", 4},
+                    ExitCase{"S4800", "4800", 5}, ExitCase{"S2400", "2400", 6},
+                    ExitCase{"S1200", "1200", 7}, ExitCase{"S300", "300", 8},
+                    ExitCase{"LongerAfter120", "120000", 7},
+                    ExitCase{"LongerAfter960", "96000", 4}, ExitCase{"LongerAfter300", "3000", 8},
+                    ExitCase{"Unknown144", "14400", 9}, ExitCase{"Kb", "KB", 9},
+                    ExitCase{"TooShort", "30", 9}, ExitCase{"LeadingBlank", " 9600", 9},
+                    ExitCase{"Empty", "", 9}),
+    [](const testing::TestParamInfo<ExitCase>& row) { return row.param.name; });
+
+TEST_F(MainProcedureTest, LastLineWithoutLineEnd) {
+  std::string door = AsDosText(DoorLines(32));
+  door += "2400";
+  pc_.Disk().AddFile(kDoorFile, door);
+  pc_.SetCommandTail(" \\ZELK\\");
+  EXPECT_EQ(pc_.RunProgram(), 6);
+}
+
+TEST_F(MainProcedureTest, ExactlyThirtyOneLinesRunsOn) {
+  EXPECT_EQ(Run(" \\ZELK\\", DoorLines(31, "19200", "2400")), 6);
+  EXPECT_EQ(pc_.Execs().size(), 1u);
+}
+
+TEST_F(MainProcedureTest, FiftyLinesAreAllCopied) {
+  const std::vector<std::string> lines = DoorLines(50, "2400", "1200");
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 7);
+  EXPECT_EQ(ChainOut(), AsChainOut(lines));
+}
+
+struct ShortCase {
+  const char* name;
+  int lines;
+};
+
+class ShortDoorFileTest : public MainProcedureTest, public testing::WithParamInterface<ShortCase> {};
+
+TEST_P(ShortDoorFileTest, StopsWithMessagesAndLeavesDoorFile) {
+  const std::vector<std::string> lines = DoorLines(GetParam().lines);
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 0);
+  EXPECT_EQ(pc_.Output(dos::kStandardOutput),
+            "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n");
+  EXPECT_EQ(pc_.Output(dos::kStandardError), "");
+  EXPECT_TRUE(pc_.Execs().empty());
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsDosText(lines));
+  std::vector<std::string> expected = lines;
+  if (expected.size() >= 20) expected[19] = "9600";
+  EXPECT_EQ(ChainOut(), expected.empty() ? std::string("\x1A") : AsChainOut(expected));
+  EXPECT_EQ(pc_.Disk().OpenHandles(), 0u);
+  EXPECT_EQ(pc_.LiveMemoryBlocks(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortDoorFileTest,
+                         testing::Values(ShortCase{"Empty", 0}, ShortCase{"Nineteen", 19},
+                                         ShortCase{"Twenty", 20}, ShortCase{"Thirty", 30}),
+                         [](const testing::TestParamInfo<ShortCase>& row) {
+                           return row.param.name;
+                         });
+
+TEST_F(MainProcedureTest, MissingBoardDirectoryIsFatalBeforeChainOut) {
+  pc_.SetCommandTail(" \\NOWHERE\\");
+  EXPECT_EQ(pc_.RunProgram(), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError), Report("QV: File status 92 on C:CHAIN.TXT", "0040"));
+  EXPECT_FALSE(pc_.Disk().File("C:\\WORK\\CHAIN.OUT"));
+}
+
+TEST_F(MainProcedureTest, ParameterEndingInBlanksNamesNoFile) {
+  EXPECT_EQ(Run(" \\ZELK\\  ", DoorLines(33)), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            Report("QV: File status 94 on <UNOPENED-FILE>", "0040"));
+}
+
+TEST_F(MainProcedureTest, WithoutInterpreterDoorFileStaysAndStatusStillFollows) {
+  const std::vector<std::string> lines = DoorLines(33, "19200", "57600");
+  pc_.SetEnvironment({"comspec=C:\\COMMAND.COM"});
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 3);
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsDosText(lines));
+  std::vector<std::string> fixed = lines;
+  fixed[19] = "9600";
+  EXPECT_EQ(ChainOut(), AsChainOut(fixed));
+}
+
+// A board directory deep enough that the door file's name runs to `length` characters of
+// parameter: C:\ then directories, ending in a backslash.
+std::string BoardOfLength(std::size_t length) {
+  std::string board = "C:\\";
+  while (board.size() < length - 1) board += board.size() % 9 == 8 ? '\\' : 'D';
+  if (board.back() == '\\') board.back() = 'D';
+  return board + "\\";
+}
+
+class LongParameterTest : public MainProcedureTest,
+                          public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LongParameterTest, CopyCommandNamesTheWholeDoorFile) {
+  const std::string board = BoardOfLength(GetParam());
+  ASSERT_EQ(board.size(), GetParam());
+  const std::vector<std::string> lines = DoorLines(33);
+  pc_.Disk().AddFile(board + "CHAIN.TXT", AsDosText(lines));
+  pc_.SetCommandTail(" " + board);
+  EXPECT_EQ(pc_.RunProgram(), 6);
+  ASSERT_EQ(pc_.Execs().size(), 1u);
+  const std::vector<std::uint8_t>& tail = pc_.Execs()[0].command_tail;
+  EXPECT_EQ(std::string(tail.begin() + 4, tail.end() - 1), "COPY CHAIN.OUT " + board + "CHAIN.TXT");
+  std::vector<std::string> fixed = lines;
+  fixed[19] = "9600";
+  EXPECT_EQ(pc_.Disk().File(board + "CHAIN.TXT"), AsChainOut(fixed));
+  EXPECT_EQ(pc_.Disk().Files().size(), 2u) << "no stray file beside the door file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongParameterTest, testing::Values(56, 60, 65));
+
+}  // namespace
+}  // namespace kvasdorn

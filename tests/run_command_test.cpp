@@ -1,0 +1,175 @@
+// The interpreter call: tail, control blocks, the COMSPEC search and the start result.
+#include "process/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include "process/termination.h"
+#include "sim/simulated_pc.h"
+
+namespace kvasdorn {
+namespace {
+
+using sim::Service;
+
+constexpr RequestLocation kHere{0x00C8};
+constexpr const char* kInterpreter = "C:\\COMMAND.COM";
+
+class RunCommandTest : public testing::Test {
+ protected:
+  RunCommandTest() {
+    pc_.SetEnvironment({"PATH=C:\\DOS", std::string("COMSPEC=") + kInterpreter});
+    pc_.InstallProgram(kInterpreter, [this](sim::SimulatedPc&, const sim::ExecRecord&) {
+      ++interpreter_runs_;
+      return child_exit_;
+    });
+  }
+
+  // Runs the command and returns the ReturnCode it left.
+  std::uint16_t Run(std::optional<std::string_view> text) {
+    std::uint16_t left = 0xFFFF;
+    exit_status_ = pc_.Run([&](ProcessState& process) {
+      process.return_code = 1234;
+      RunCommand(process, text, kHere);
+      left = process.return_code;
+      StopProgram(process, kHere);
+    });
+    return left;
+  }
+
+  std::string Tail() const {
+    const std::vector<std::uint8_t>& tail = pc_.Execs().at(0).command_tail;
+    return {tail.begin(), tail.end()};
+  }
+
+  sim::SimulatedPc pc_;
+  int interpreter_runs_ = 0;
+  std::uint8_t child_exit_ = 0;
+  int exit_status_ = -1;
+};
+
+TEST_F(RunCommandTest, TailAndControlBlocksOfTheCopy) {
+  EXPECT_EQ(Run("COPY CHAIN.OUT \\ZELK\\CHAIN.TXT"), 0);
+  EXPECT_EQ(interpreter_runs_, 1);
+  ASSERT_EQ(pc_.Execs().size(), 1u);
+  const sim::ExecRecord& exec = pc_.Execs()[0];
+  EXPECT_EQ(exec.path, kInterpreter);
+  EXPECT_EQ(Tail(), std::string("\x21/C COPY CHAIN.OUT \\ZELK\\CHAIN.TXT\r"));
+  EXPECT_EQ(Tail().size(), 35u);
+  EXPECT_EQ(exec.environment_segment, 0);
+  dos::FileControlBlock copy{0, {'C', 'O', 'P', 'Y', ' ', ' ', ' ', ' '}, {' ', ' ', ' '}};
+  dos::FileControlBlock chain{0, {'C', 'H', 'A', 'I', 'N', ' ', ' ', ' '}, {'O', 'U', 'T'}};
+  EXPECT_EQ(exec.first_fcb, copy);
+  EXPECT_EQ(exec.second_fcb, chain);
+}
+
+TEST_F(RunCommandTest, CountByteFollowsTextLength) {
+  for (const std::size_t length : {std::size_t{80}, std::size_t{117}}) {
+    sim::SimulatedPc pc;
+    pc.InstallProgram("C:\\COMMAND.COM", [](sim::SimulatedPc&, const sim::ExecRecord&) { return 0; });
+    const std::string text(length, 'x');
+    pc.Run([&](ProcessState& process) {
+      RunCommand(process, text, kHere);
+      StopProgram(process, kHere);
+    });
+    ASSERT_EQ(pc.Execs().size(), 1u);
+    const std::vector<std::uint8_t>& tail = pc.Execs()[0].command_tail;
+    EXPECT_EQ(tail.size(), length + 5);
+    EXPECT_EQ(tail[0], length + 3);
+    EXPECT_EQ(tail.back(), '\r');
+  }
+}
+
+TEST_F(RunCommandTest, TextTooLongForTheTailIsRefusedLikeAFailedStart) {
+  EXPECT_NE(Run(std::string(118, 'x')), 0);
+  EXPECT_TRUE(pc_.Execs().empty());
+  EXPECT_EQ(interpreter_runs_, 0);
+}
+
+TEST_F(RunCommandTest, WithoutTextTailAndBlocksAreEmpty) {
+  EXPECT_EQ(Run(std::nullopt), 0);
+  EXPECT_EQ(Tail(), std::string("\x00\r", 2));
+  EXPECT_EQ(pc_.Execs()[0].first_fcb, dos::FileControlBlock{});
+  EXPECT_EQ(pc_.Execs()[0].second_fcb, dos::FileControlBlock{});
+}
+
+TEST_F(RunCommandTest, InterpreterExitCodeIsFetchedAndDropped) {
+  child_exit_ = 1;
+  EXPECT_EQ(Run("COPY A B"), 0);
+  EXPECT_EQ(pc_.CallsOf(Service::GetChildReturnCode).size(), 1u);
+}
+
+TEST_F(RunCommandTest, RefusedStartLeavesDosError) {
+  pc_.AddFault({Service::Execute, 1, dos::kInsufficientMemory});
+  EXPECT_EQ(Run("COPY A B"), dos::kInsufficientMemory);
+  EXPECT_EQ(interpreter_runs_, 0);
+  EXPECT_TRUE(pc_.CallsOf(Service::GetChildReturnCode).empty());
+  EXPECT_EQ(pc_.Output(dos::kStandardOutput) + pc_.Output(dos::kStandardError), "");
+}
+
+TEST_F(RunCommandTest, ShortStackIsFatal) {
+  pc_.SetStackRoom(246 + 575);
+  Run("COPY A B");
+  EXPECT_EQ(exit_status_, 99);
+  EXPECT_TRUE(pc_.Execs().empty());
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            "\r\n\nStack exhausted\r\nError detected at offset 00C8 in segment 00 of program "
+            "KVASDORN\r\n");
+}
+
+TEST_F(RunCommandTest, JustEnoughStackRuns) {
+  pc_.SetStackRoom(246 + 576);
+  EXPECT_EQ(Run("COPY A B"), 0);
+  EXPECT_EQ(interpreter_runs_, 1);
+}
+
+struct EnvironmentCase {
+  const char* name;
+  std::vector<std::string> entries;
+  std::string path;  // what EXEC is given
+};
+
+class ComspecSearchTest : public testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(ComspecSearchTest, FindsTheInterpreterPath) {
+  sim::SimulatedPc pc;
+  pc.SetEnvironment(GetParam().entries);
+  std::uint16_t left = 0;
+  pc.Run([&](ProcessState& process) {
+    RunCommand(process, "COPY A B", kHere);
+    left = process.return_code;
+    StopProgram(process, kHere);
+  });
+  ASSERT_EQ(pc.Execs().size(), 1u);
+  EXPECT_EQ(pc.Execs()[0].path, GetParam().path);
+  EXPECT_EQ(left, dos::kFileNotFound) << "no program is installed at any of these paths";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, ComspecSearchTest,
+    testing::Values(
+        EnvironmentCase{"NoEntry", {"PATH=C:\\"}, ""},
+        EnvironmentCase{"LowerCaseName", {"comspec=C:\\COMMAND.COM"}, ""},
+        EnvironmentCase{"LongerName", {"COMSPECX=C:\\COMMAND.COM"}, ""},
+        EnvironmentCase{"FirstOfTwoWins", {"COMSPEC=C:\\ONE.COM", "COMSPEC=C:\\TWO.COM"}, "C:\\ONE.COM"},
+        EnvironmentCase{"TrailingBlankKept", {"COMSPEC=C:\\X.COM "}, "C:\\X.COM "},
+        EnvironmentCase{"EmptyValue", {"COMSPEC="}, ""},
+        EnvironmentCase{"AfterOtherEntries", {"A=1", "B=", "COMSPEC=D:\\4DOS.COM"}, "D:\\4DOS.COM"}),
+    [](const testing::TestParamInfo<EnvironmentCase>& row) { return row.param.name; });
+
+TEST(ComspecLimitTest, PathLongerThanTheWorkAreaIsNotStarted) {
+  sim::SimulatedPc pc;
+  const std::string path = "C:\\" + std::string(253, 'P');
+  pc.SetEnvironment({"COMSPEC=" + path});
+  pc.InstallProgram(path, [](sim::SimulatedPc&, const sim::ExecRecord&) { return 0; });
+  std::uint16_t left = 0;
+  pc.Run([&](ProcessState& process) {
+    RunCommand(process, "COPY A B", kHere);
+    left = process.return_code;
+    StopProgram(process, kHere);
+  });
+  EXPECT_EQ(left, dos::kFileNotFound);
+  EXPECT_TRUE(pc.Execs().empty());
+}
+
+}  // namespace
+}  // namespace kvasdorn
