@@ -1,7 +1,6 @@
 // A text file seen as a sequence of 76-character records: open, read, write, close.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,21 +10,25 @@
 #include "process/file_registry.h"
 #include "process/process_state.h"
 #include "process/request_location.h"
+#include "records/block_buffer.h"
+#include "records/file_name.h"
 #include "records/file_status.h"
 #include "records/line_record.h"
 
 namespace kvasdorn {
 
-inline constexpr std::size_t kBlockSize = 1024;
-
 enum class OpenState { NeverOpened, OpenForInput, OpenForOutput, ClosedOrdinary, ClosedFinal };
 enum class PendingLineEnd { None, CarriageReturn };
 
-// Drive, name and extension as an open recorded them, each padded with spaces.
-struct NameParts {
-  std::uint8_t drive = 0;  // 1 is A:
-  std::array<char, 8> name{};
-  std::array<char, 3> extension{};
+// What the operations keep in a file from one call to the next.
+struct RecordFileInternals {
+  OpenState state = OpenState::NeverOpened;
+  FileStatus status = kStatusSuccess;
+  std::optional<NameParts> name_parts;
+  dos::Handle handle = 0;
+  BlockBuffer block;
+  PendingLineEnd pending_line_end = PendingLineEnd::None;
+  bool registered = false;
 };
 
 class RecordFile final : public RegisteredFile {
@@ -44,29 +47,22 @@ class RecordFile final : public RegisteredFile {
 
   std::span<const char> NameField() const { return name_field_; }
   bool AbortOnError() const { return abort_on_error_; }
-  OpenState State() const { return state_; }
-  FileStatus Status() const { return status_; }
+  OpenState State() const { return internals_.state; }
+  FileStatus Status() const { return internals_.status; }
 
  private:
-  friend struct RecordFileAccess;  // the operations in record_file.cpp and its parts
+  friend struct RecordFileAccess;  // the operations, in records/record_file_access.h
 
   std::span<const char> name_field_;
   bool abort_on_error_;
-  OpenState state_ = OpenState::NeverOpened;
-  FileStatus status_ = kStatusSuccess;
-  std::optional<NameParts> name_parts_;
-  dos::Handle handle_ = 0;
-  dos::MemoryBlock block_;
-  std::uint32_t block_position_ = 0;  // file position of the block's first byte
-  std::size_t block_offset_ = 0;      // next byte within the block
-  std::size_t block_valid_ = 0;       // input: bytes of the block read from the file
-  PendingLineEnd pending_line_end_ = PendingLineEnd::None;
-  bool registered_ = false;
+  RecordFileInternals internals_;
 };
 
 CallStatus OpenInput(ProcessState& process, RecordFile& file, RequestLocation where);
 CallStatus OpenOutput(ProcessState& process, RecordFile& file, RequestLocation where);
 CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation where);
+// Writes the first `length` characters of the record as one line (more than 76 counts
+// as 76).
 CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t length,
                        RequestLocation where);
 CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,

@@ -7,15 +7,46 @@
 namespace kvasdorn::sim {
 namespace {
 
+constexpr std::uint16_t kInvalidHandle = 6;
+constexpr dos::Handle kFirstFileHandle = 5;
+
 std::string Upper(std::string_view text) {
   std::string result(text);
   for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return result;
 }
 
+char UpperLetter(char letter) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+}
+
 std::string ParentOf(const std::string& full) {
   const std::size_t slash = full.rfind('\\');
   return slash <= 2 ? full.substr(0, 3) : full.substr(0, slash);
+}
+
+bool Reads(std::uint8_t access) {
+  const std::uint8_t mode = access & kAccessModeMask;
+  return mode == kReadAccess || mode == kReadWriteAccess;
+}
+
+bool Writes(std::uint8_t access) {
+  const std::uint8_t mode = access & kAccessModeMask;
+  return mode == kWriteAccess || mode == kReadWriteAccess;
+}
+
+// Whether a handle opened with `holder`'s sharing mode keeps out an open with `access`.
+bool KeepsOut(std::uint8_t holder, std::uint8_t access) {
+  switch (holder & kSharingModeMask) {
+    case kDenyAll:
+      return true;
+    case kDenyWrite:
+      return Writes(access);
+    case kDenyRead:
+      return Reads(access);
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -28,11 +59,53 @@ SimDisk::SimDisk() {
 }
 
 void SimDisk::SetCurrentDirectory(char drive_letter, std::string_view directory) {
-  const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive_letter)));
+  const char drive = UpperLetter(drive_letter);
   drives_.insert(drive);
   directories_.insert(std::string(1, drive) + ":\\");
   current_directories_[drive] = Upper(directory);
   AddDirectory(std::string(1, drive) + ":" + Upper(directory));
+}
+
+void SimDisk::SetWriteProtected(char drive_letter, bool on) {
+  if (on) {
+    write_protected_.insert(UpperLetter(drive_letter));
+  } else {
+    write_protected_.erase(UpperLetter(drive_letter));
+  }
+}
+
+void SimDisk::SetNotReady(char drive_letter, bool on) {
+  if (on) {
+    not_ready_.insert(UpperLetter(drive_letter));
+  } else {
+    not_ready_.erase(UpperLetter(drive_letter));
+  }
+}
+
+void SimDisk::SetReadOnly(std::string_view path, bool on) {
+  const std::string full = FullPath(path).value;
+  if (on) {
+    read_only_.insert(full);
+  } else {
+    read_only_.erase(full);
+  }
+}
+
+void SimDisk::SetBytesLeft(char drive_letter, std::size_t bytes) {
+  bytes_left_[UpperLetter(drive_letter)] = bytes;
+}
+
+std::optional<std::size_t> SimDisk::BytesLeft(char drive_letter) const {
+  const auto found = bytes_left_.find(UpperLetter(drive_letter));
+  if (found == bytes_left_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::size_t SimDisk::HandlesOn(std::string_view path) const {
+  const std::string full = FullPath(path).value;
+  return static_cast<std::size_t>(
+      std::count_if(handles_.begin(), handles_.end(),
+                    [&full](const auto& open) { return open.second.path == full; }));
 }
 
 dos::Outcome<std::string> SimDisk::FullPath(std::string_view path) const {
@@ -78,36 +151,66 @@ std::uint16_t SimDisk::CheckParent(const std::string& full) const {
   return directories_.count(ParentOf(full)) != 0 ? 0 : dos::kPathNotFound;
 }
 
+std::uint16_t SimDisk::CheckSharing(const std::string& full, std::uint8_t access) const {
+  for (const auto& [handle, open] : handles_) {
+    if (open.path != full) continue;
+    if (KeepsOut(open.access, access) || KeepsOut(access, open.access)) {
+      return dos::kSharingViolation;
+    }
+  }
+  return 0;
+}
+
+std::uint16_t SimDisk::CheckOpen(const std::string& full, std::uint8_t access) const {
+  if (not_ready_.count(full[0]) != 0) return dos::kDriveNotReady;
+  if (const std::uint16_t error = CheckParent(full)) return error;
+  if (directories_.count(full) != 0) return dos::kAccessDenied;
+  if (Writes(access) && read_only_.count(full) != 0) return dos::kAccessDenied;
+  if (files_.count(full) != 0) {
+    if (const std::uint16_t error = CheckSharing(full, access)) return error;
+  }
+  if (handles_.size() >= handle_limit_) return dos::kTooManyOpenFiles;
+  return 0;
+}
+
+dos::Handle SimDisk::NewHandle(const std::string& full, std::uint8_t access) {
+  dos::Handle handle = kFirstFileHandle;
+  while (handles_.count(handle) != 0) ++handle;  // DOS hands out the lowest free one
+  handles_[handle] = {full, 0, access};
+  return handle;
+}
+
 dos::Outcome<dos::Handle> SimDisk::Open(std::string_view path, std::uint8_t access) {
   const auto full = FullPath(path);
   if (full.Failed()) return {0, full.error};
-  if (const std::uint16_t error = CheckParent(full.value)) return {0, error};
-  if (directories_.count(full.value) != 0) return {0, dos::kAccessDenied};
+  if ((access & kAccessModeMask) > kReadWriteAccess) return {0, kInvalidAccess};
+  if (const std::uint16_t error = CheckOpen(full.value, access)) return {0, error};
   if (files_.count(full.value) == 0) return {0, dos::kFileNotFound};
-  const dos::Handle handle = next_handle_++;
-  handles_[handle] = {full.value, 0, access};
-  return {handle, 0};
+  return {NewHandle(full.value, access), 0};
 }
 
 dos::Outcome<dos::Handle> SimDisk::Create(std::string_view path, bool only_new) {
   const auto full = FullPath(path);
   if (full.Failed()) return {0, full.error};
-  if (const std::uint16_t error = CheckParent(full.value)) return {0, error};
-  if (directories_.count(full.value) != 0) return {0, dos::kAccessDenied};
-  if (only_new && files_.count(full.value) != 0) return {0, dos::kFileExists};
-  files_[full.value].clear();
-  const dos::Handle handle = next_handle_++;
-  handles_[handle] = {full.value, 0, 2};
-  return {handle, 0};
+  if (only_new && files_.count(full.value) != 0 && not_ready_.count(full.value[0]) == 0 &&
+      CheckParent(full.value) == 0) {
+    return {0, dos::kFileExists};
+  }
+  if (const std::uint16_t error = CheckOpen(full.value, kReadWriteAccess)) return {0, error};
+  if (write_protected_.count(full.value[0]) != 0) return {0, dos::kWriteProtected};
+  files_[full.value];
+  Resize(full.value, 0);
+  return {NewHandle(full.value, kReadWriteAccess), 0};
 }
 
 std::uint16_t SimDisk::Close(dos::Handle handle) {
-  return handles_.erase(handle) != 0 ? 0 : 6;  // 6: invalid handle
+  return handles_.erase(handle) != 0 ? 0 : kInvalidHandle;
 }
 
 dos::Outcome<std::uint16_t> SimDisk::Read(dos::Handle handle, std::span<std::uint8_t> into) {
   const auto open = handles_.find(handle);
-  if (open == handles_.end()) return {0, 6};
+  if (open == handles_.end()) return {0, kInvalidHandle};
+  if (!Reads(open->second.access)) return {0, dos::kAccessDenied};
   const std::string& bytes = files_[open->second.path];
   const std::size_t position = std::min<std::size_t>(open->second.position, bytes.size());
   const std::size_t count = std::min(into.size(), bytes.size() - position);
@@ -116,21 +219,46 @@ dos::Outcome<std::uint16_t> SimDisk::Read(dos::Handle handle, std::span<std::uin
   return {static_cast<std::uint16_t>(count), 0};
 }
 
+void SimDisk::Resize(const std::string& full, std::size_t size) {
+  std::string& file = files_[full];
+  const auto left = bytes_left_.find(full[0]);
+  if (left != bytes_left_.end()) left->second = left->second + file.size() - size;
+  file.resize(size, '\0');
+}
+
+std::size_t SimDisk::WritableBytes(const std::string& full, std::uint32_t position,
+                                   std::size_t asked) const {
+  const auto left = bytes_left_.find(full[0]);
+  if (left == bytes_left_.end()) return asked;
+  const auto file = files_.find(full);
+  const std::size_t limit = (file == files_.end() ? 0 : file->second.size()) + left->second;
+  return position >= limit ? 0 : std::min<std::size_t>(asked, limit - position);
+}
+
 dos::Outcome<std::uint16_t> SimDisk::Write(dos::Handle handle,
                                            std::span<const std::uint8_t> bytes) {
   const auto open = handles_.find(handle);
-  if (open == handles_.end()) return {0, 6};
-  std::string& file = files_[open->second.path];
+  if (open == handles_.end()) return {0, kInvalidHandle};
+  if (!Writes(open->second.access)) return {0, dos::kAccessDenied};
+  const std::string& full = open->second.path;
+  if (write_protected_.count(full[0]) != 0) return {0, dos::kWriteProtected};
   const std::size_t position = open->second.position;
-  if (file.size() < position + bytes.size()) file.resize(position + bytes.size(), '\0');
-  std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(position));
-  open->second.position += static_cast<std::uint32_t>(bytes.size());
-  return {static_cast<std::uint16_t>(bytes.size()), 0};
+  if (bytes.empty()) {
+    const std::size_t size = files_[full].size();
+    Resize(full, position <= size ? position : size + WritableBytes(full, size, position - size));
+    return {0, 0};
+  }
+  const std::size_t count = WritableBytes(full, open->second.position, bytes.size());
+  if (count == 0) return {0, 0};
+  if (files_[full].size() < position + count) Resize(full, position + count);
+  std::copy_n(bytes.begin(), count, files_[full].begin() + static_cast<std::ptrdiff_t>(position));
+  open->second.position += static_cast<std::uint32_t>(count);
+  return {static_cast<std::uint16_t>(count), 0};
 }
 
 dos::Outcome<std::uint32_t> SimDisk::Seek(dos::Handle handle, std::uint32_t position) {
   const auto open = handles_.find(handle);
-  if (open == handles_.end()) return {0, 6};
+  if (open == handles_.end()) return {0, kInvalidHandle};
   open->second.position = position;
   return {position, 0};
 }

@@ -119,6 +119,16 @@ std::uint16_t SimulatedPc::Enter(Service service, dos::Handle handle, std::strin
   return 0;
 }
 
+std::size_t SimulatedPc::WritableNow(std::size_t asked) {
+  for (const ShortWrite& cut : short_writes_) {
+    if (write_calls_ == cut.nth || (cut.persistent && write_calls_ > cut.nth)) {
+      fault_reached_ = true;
+      return std::min<std::size_t>(asked, cut.written);
+    }
+  }
+  return asked;
+}
+
 std::uint16_t SimulatedPc::Refuse(std::uint16_t error) {
   extended_error_ = error;
   Finish(error);
@@ -198,7 +208,9 @@ dos::Outcome<dos::Handle> SimulatedPc::OpenFile(std::string_view path, std::uint
   if (const std::uint16_t error = Enter(Service::OpenFile, access, path)) {
     return {0, Refuse(error)};
   }
-  const auto opened = disk_.Open(path, access);
+  // DOS 2.x has no file sharing: it looks at the access mode only.
+  const auto opened =
+      disk_.Open(path, Is2x() ? static_cast<std::uint8_t>(access & kAccessModeMask) : access);
   if (opened.Failed()) return {0, Refuse(opened.error)};
   calls_.back().handle = opened.value;
   return opened;
@@ -243,9 +255,11 @@ dos::Outcome<std::uint16_t> SimulatedPc::ReadFile(dos::Handle handle,
 
 dos::Outcome<std::uint16_t> SimulatedPc::WriteFile(dos::Handle handle,
                                                    std::span<const std::uint8_t> bytes) {
+  ++write_calls_;
   if (const std::uint16_t error = Enter(Service::WriteFile, handle, {}, AsString(bytes))) {
     return {0, Refuse(error)};
   }
+  bytes = bytes.first(std::min(bytes.size(), WritableNow(bytes.size())));
   if (handle == dos::kStandardOutput || handle == dos::kStandardError) {
     outputs_[handle] += AsString(bytes);
     return {static_cast<std::uint16_t>(bytes.size()), 0};

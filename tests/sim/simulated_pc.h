@@ -59,6 +59,15 @@ struct Fault {
   bool persistent = false;
 };
 
+// A write cut short: the nth WriteFile call (counted from 1, whatever its handle) is not
+// refused but writes only `written` of the bytes asked, as on a disk that has just
+// filled up; `persistent` cuts every later one as well.
+struct ShortWrite {
+  int nth = 1;
+  std::uint16_t written = 0;
+  bool persistent = false;
+};
+
 inline constexpr std::uint16_t kConsoleDeviceWord = 0x80D3;  // CON: stdin, stdout, char
 inline constexpr std::uint16_t kRedirectedFileWord = 0x0002;  // a disk file on C:
 
@@ -76,6 +85,7 @@ class SimulatedPc final : public dos::Dos {
   void SetStackRoom(std::size_t bytes) { stack_room_ = bytes; }
   void InstallProgram(const std::string& path, SimProgram program);
   void AddFault(const Fault& fault) { faults_.push_back(fault); }
+  void AddShortWrite(const ShortWrite& cut) { short_writes_.push_back(cut); }
 
   SimDisk& Disk() { return disk_; }
   SimScreen& Screen() { return screen_; }
@@ -139,6 +149,8 @@ class SimulatedPc final : public dos::Dos {
                       std::string_view bytes = {});
   std::uint16_t Refuse(std::uint16_t error);  // records the extended error, returns it
   void Finish(std::uint16_t error) { calls_.back().error = error; }
+  // How many of `asked` bytes the current WriteFile call may write.
+  std::size_t WritableNow(std::size_t asked);
   bool Is2x() const { return version_.major < 3; }
 
   dos::Version version_{5, 0};
@@ -155,6 +167,8 @@ class SimulatedPc final : public dos::Dos {
   std::vector<dos::FarPointer> vectors_;
   std::vector<Fault> faults_;
   bool fault_reached_ = false;
+  std::vector<ShortWrite> short_writes_;
+  int write_calls_ = 0;
   std::vector<Call> calls_;
   std::vector<ExecRecord> execs_;
   std::uint16_t child_return_code_ = 0;

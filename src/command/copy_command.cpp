@@ -1,0 +1,165 @@
+// The COPY command: checks its words, finds both files by the program's own DOS name
+// mapping, and hands the bytes to the atomic replace.
+#include "command/copy_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "command/copy_messages.h"
+#include "command/file_replacement.h"
+#include "dos/posix/dos_names.h"
+#include "dos/posix/errno_mapping.h"
+
+namespace kvasdorn::command {
+
+namespace {
+
+using dos::posix::HostName;
+using dos::posix::MapDosName;
+
+constexpr char kSwitchMark = '/';
+constexpr char kDosSeparator = '\\';
+constexpr char kDriveSeparator = ':';
+constexpr std::array<std::string_view, 5> kAcceptedSwitches = {"A", "B", "V", "Y", "-Y"};
+// Wildcards and concatenation are outside this interpreter.
+constexpr std::string_view kUnsupportedInNames = "*?+";
+
+struct Failure {
+  std::string line;
+};
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsAcceptedSwitch(std::string_view word) {
+  for (std::string_view accepted : kAcceptedSwitches) {
+    if (SameIgnoringCase(word.substr(1), accepted)) return true;
+  }
+  return false;
+}
+
+bool IsDosSeparator(char c) { return c == kDosSeparator || c == kSwitchMark; }
+
+// The name part of a DOS path: what follows its last separator or its drive.
+std::string_view LastComponent(std::string_view dos_path) {
+  const std::size_t cut = dos_path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? dos_path : dos_path.substr(cut + 1);
+}
+
+bool NamesADirectoryOnly(std::string_view dos_path) {
+  return !dos_path.empty() &&
+         (IsDosSeparator(dos_path.back()) || (dos_path.size() == 2 && dos_path[1] == kDriveSeparator));
+}
+
+std::optional<Failure> CheckWords(std::span<const std::string> words,
+                                  std::vector<std::string_view>& names) {
+  for (const std::string& word : words) {
+    if (!word.empty() && word.front() == kSwitchMark) {
+      if (!IsAcceptedSwitch(word)) return Failure{std::string(kInvalidSwitch) + word};
+    } else {
+      names.push_back(word);
+    }
+  }
+  if (names.empty()) return Failure{std::string(kRequiredParameterMissing)};
+  if (names.size() > 2) return Failure{std::string(kTooManyParameters)};
+  for (std::string_view name : names) {
+    if (name.empty() || name.find_first_of(kUnsupportedInNames) != std::string_view::npos) {
+      return Failure{std::string(kInvalidParameter)};
+    }
+  }
+  return std::nullopt;
+}
+
+class OpenSource {
+ public:
+  explicit OpenSource(int descriptor) : descriptor_(descriptor) {}
+  ~OpenSource() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+std::optional<Failure> Open(std::string_view source, std::string_view working_directory,
+                            int& descriptor) {
+  const dos::Outcome<HostName> name = MapDosName(source, working_directory);
+  if (name.Failed()) return Failure{CopyFailureLine(name.error, source)};
+  if (!name.value.exists) return Failure{CopyFailureLine(dos::kFileNotFound, source)};
+  if (name.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, source)};
+  descriptor = open(name.value.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    const std::uint16_t error =
+        dos::posix::DosErrorFromErrno(errno, dos::posix::ErrnoContext::kFile);
+    return Failure{CopyFailureLine(error, source)};
+  }
+  return std::nullopt;
+}
+
+// A destination that is a directory receives the file under the source's name.
+dos::Outcome<HostName> FindDestination(std::string_view source,
+                                       std::optional<std::string_view> destination,
+                                       std::string_view working_directory) {
+  const std::string source_name(LastComponent(source));
+  if (!destination) return MapDosName(source_name, working_directory);
+  std::string written(*destination);
+  if (NamesADirectoryOnly(written)) return MapDosName(written + source_name, working_directory);
+  dos::Outcome<HostName> named = MapDosName(written, working_directory);
+  if (named.Failed() || !named.value.is_directory) return named;
+  return MapDosName(written + kDosSeparator + source_name, working_directory);
+}
+
+bool SameFile(int source, const HostName& destination) {
+  struct stat source_status {};
+  struct stat destination_status {};
+  return destination.exists && fstat(source, &source_status) == 0 &&
+         stat(destination.path.c_str(), &destination_status) == 0 &&
+         source_status.st_dev == destination_status.st_dev &&
+         source_status.st_ino == destination_status.st_ino;
+}
+
+std::optional<Failure> Copy(std::span<const std::string_view> names,
+                            std::string_view working_directory) {
+  int descriptor = -1;
+  if (std::optional<Failure> failed = Open(names[0], working_directory, descriptor)) return failed;
+  const OpenSource source(descriptor);
+  std::optional<std::string_view> destination;
+  if (names.size() > 1) destination = names[1];
+  const dos::Outcome<HostName> target = FindDestination(names[0], destination, working_directory);
+  if (target.Failed()) return Failure{CopyFailureLine(target.error, names[0])};
+  if (target.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
+  if (SameFile(source.descriptor(), target.value)) return Failure{std::string(kCopiedOntoItself)};
+  if (std::uint16_t error = ReplaceFile(source.descriptor(), target.value)) {
+    return Failure{CopyFailureLine(error, names[0])};
+  }
+  return std::nullopt;
+}
+
+std::string Line(std::string_view text) { return std::string(text) + std::string(kLineEnd); }
+
+}  // namespace
+
+CommandResult CopyCommand(std::span<const std::string> words, std::string_view working_directory) {
+  std::vector<std::string_view> names;
+  std::optional<Failure> failed = CheckWords(words, names);
+  if (!failed) failed = Copy(names, working_directory);
+  if (failed) return {Line(failed->line) + Line(kNoFileCopied), kCommandFailed};
+  return {Line(kOneFileCopied), kCommandSucceeded};
+}
+
+}  // namespace kvasdorn::command

@@ -1,0 +1,31 @@
+// The words COPY has for each cause of a failed copy.
+#include "command/copy_messages.h"
+
+#include "dos/dos.h"
+
+namespace kvasdorn::command {
+
+std::string CopyFailureLine(std::uint16_t dos_error, std::string_view source) {
+  switch (dos_error) {
+    case dos::kFileNotFound:
+      return std::string(kFileNotFound) + std::string(source);
+    case dos::kPathNotFound:
+      return "Path not found";
+    case dos::kTooManyOpenFiles:
+      return "Too many open files";
+    case dos::kAccessDenied:
+      return "Access denied";
+    case dos::kInsufficientMemory:
+      return "Insufficient memory";
+    case dos::kWriteProtected:
+      return "Write protect error";
+    case dos::kSharingViolation:
+      return "Sharing violation";
+    case kDiskFull:
+      return "Insufficient disk space";
+    default:
+      return "General failure";
+  }
+}
+
+}  // namespace kvasdorn::command

@@ -1,0 +1,35 @@
+// The command tail and environment block of a POSIX process, in DOS's formats.
+#include "dos/posix/command_tail.h"
+
+namespace kvasdorn::dos::posix {
+
+namespace {
+
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kEntryEnd = 0x00;
+
+}  // namespace
+
+std::vector<std::uint8_t> BuildCommandTail(std::span<const std::string> arguments) {
+  std::vector<std::uint8_t> tail;
+  for (const std::string& argument : arguments) {
+    tail.push_back(kBlank);
+    tail.insert(tail.end(), argument.begin(), argument.end());
+    if (tail.size() >= kMaxTailCharacters) break;
+  }
+  if (tail.size() > kMaxTailCharacters) tail.resize(kMaxTailCharacters);
+  tail.push_back(kTailEnd);
+  return tail;
+}
+
+std::vector<std::uint8_t> BuildEnvironmentBlock(std::span<const std::string> entries) {
+  std::vector<std::uint8_t> block;
+  for (const std::string& entry : entries) {
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back(kEntryEnd);
+  }
+  block.push_back(kEntryEnd);
+  return block;
+}
+
+}  // namespace kvasdorn::dos::posix

@@ -1,0 +1,22 @@
+// What DOS would have put in the program segment prefix, built from what POSIX hands a
+// process instead: the command tail from the arguments, the environment block from
+// the environment.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kvasdorn::dos::posix {
+
+inline constexpr std::size_t kMaxTailCharacters = 126;
+inline constexpr std::uint8_t kTailEnd = 0x0D;
+
+// Each argument preceded by one blank, in order, cut at 126 characters, then CR.
+std::vector<std::uint8_t> BuildCommandTail(std::span<const std::string> arguments);
+
+// name=value and a zero byte per entry, then an empty entry that ends the block.
+std::vector<std::uint8_t> BuildEnvironmentBlock(std::span<const std::string> entries);
+
+}  // namespace kvasdorn::dos::posix

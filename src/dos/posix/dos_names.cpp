@@ -1,0 +1,179 @@
+// Resolves DOS paths against the host's directories, component by component, ignoring
+// ASCII case as DOS does.
+#include "dos/posix/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "dos/posix/errno_mapping.h"
+
+namespace kvasdorn::dos::posix {
+
+namespace {
+
+constexpr char kDriveSeparator = ':';
+constexpr char kHostSeparator = '/';
+constexpr std::string_view kRootDirectory = "/";
+constexpr std::string_view kThisDirectory = ".";
+constexpr std::string_view kParentDirectory = "..";
+constexpr char kBlankExtensionDot = '.';
+
+bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string InUpperCase(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view rest) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || IsDosSeparator(rest[i])) {
+      components.push_back(rest.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return components;
+}
+
+// A blank extension is written with its dot; the name on the disk has none.
+std::string_view WithoutBlankExtension(std::string_view component) {
+  while (!component.empty() && component.back() == kBlankExtensionDot) component.remove_suffix(1);
+  return component;
+}
+
+bool IsDotEntry(std::string_view name) {
+  return name == kThisDirectory || name == kParentDirectory;
+}
+
+bool EntryExists(const std::string& path, int& host_error) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) return true;
+  host_error = errno;
+  return false;
+}
+
+// A directory we may search but not list still lets us find the names DOS would ask
+// for most often: as written, and as DOS stores them.
+Outcome<std::optional<std::string>> FindWithoutListing(std::string_view directory,
+                                                       std::string_view name) {
+  for (const std::string& spelling : {std::string(name), InUpperCase(name)}) {
+    int host_error = 0;
+    if (EntryExists(JoinHostPath(directory, spelling), host_error)) return {spelling, 0};
+    if (host_error != ENOENT) {
+      return {{}, DosErrorFromErrno(host_error, ErrnoContext::kDirectoryOnTheWay)};
+    }
+  }
+  return {};
+}
+
+// The entry spelled exactly as asked wins; else the first in byte order that matches
+// ignoring case.
+Outcome<std::optional<std::string>> FindEntry(std::string_view directory, std::string_view name) {
+  const std::string host_directory(directory);
+  DIR* listing = opendir(host_directory.c_str());
+  if (listing == nullptr) {
+    if (errno == EACCES) return FindWithoutListing(directory, name);
+    return {{}, DosErrorFromErrno(errno, ErrnoContext::kDirectoryOnTheWay)};
+  }
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view entry_name(entry->d_name);
+    if (IsDotEntry(entry_name) || !SameIgnoringCase(entry_name, name)) continue;
+    if (entry_name == name) {
+      best = std::string(entry_name);
+      break;
+    }
+    if (!best || entry_name < *best) best = std::string(entry_name);
+  }
+  closedir(listing);
+  return {best, 0};
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+HostName Existing(std::string path) {
+  HostName name{std::move(path), true, false};
+  name.is_directory = IsHostDirectory(name.path);
+  return name;
+}
+
+Outcome<std::string> EnterDirectory(const std::string& directory, std::string_view component) {
+  if (IsDotEntry(component)) return {JoinHostPath(directory, component), 0};
+  const std::string_view name = WithoutBlankExtension(component);
+  if (name.empty()) return {{}, kPathNotFound};
+  Outcome<std::optional<std::string>> found = FindEntry(directory, name);
+  if (found.Failed()) return {{}, found.error};
+  if (!found.value) return {{}, kPathNotFound};
+  return {JoinHostPath(directory, *found.value), 0};
+}
+
+Outcome<HostName> FindLast(const std::string& directory, std::string_view component) {
+  if (IsDotEntry(component)) return {Existing(JoinHostPath(directory, component)), 0};
+  const std::string_view name = WithoutBlankExtension(component);
+  if (name.empty()) return {{}, kPathNotFound};
+  Outcome<std::optional<std::string>> found = FindEntry(directory, name);
+  if (found.Failed()) return {{}, found.error};
+  if (found.value) return {Existing(JoinHostPath(directory, *found.value)), 0};
+  return {HostName{JoinHostPath(directory, InUpperCase(name)), false, false}, 0};
+}
+
+}  // namespace
+
+std::string JoinHostPath(std::string_view directory, std::string_view name) {
+  if (directory.empty() || directory == kThisDirectory) return std::string(name);
+  std::string path(directory);
+  if (path.back() != kHostSeparator) path += kHostSeparator;
+  path += name;
+  return path;
+}
+
+std::string HostDirectoryOf(std::string_view host_path) {
+  const std::size_t last = host_path.rfind(kHostSeparator);
+  if (last == std::string_view::npos) return std::string(kThisDirectory);
+  if (last == 0) return std::string(kRootDirectory);
+  return std::string(host_path.substr(0, last));
+}
+
+Outcome<HostName> MapDosName(std::string_view dos_path, std::string_view working_directory) {
+  if (dos_path.size() >= 2 && dos_path[1] == kDriveSeparator) {
+    if (AsciiUpper(dos_path[0]) != 'C') return {{}, kPathNotFound};
+    dos_path.remove_prefix(2);
+  }
+  std::string directory(working_directory.empty() ? kThisDirectory : working_directory);
+  if (!dos_path.empty() && IsDosSeparator(dos_path.front())) {
+    directory = kRootDirectory;
+    dos_path.remove_prefix(1);
+  }
+  if (dos_path.empty()) return {Existing(directory), 0};
+  const std::vector<std::string_view> components = SplitComponents(dos_path);
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    if (components[i].empty()) return {{}, kPathNotFound};
+    Outcome<std::string> entered = EnterDirectory(directory, components[i]);
+    if (entered.Failed()) return {{}, entered.error};
+    directory = std::move(entered.value);
+  }
+  return FindLast(directory, components.back());
+}
+
+}  // namespace kvasdorn::dos::posix

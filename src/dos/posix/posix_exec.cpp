@@ -1,0 +1,92 @@
+// Starting the command interpreter on the POSIX host: a child process by exactly the
+// path given, with "/C" and the command text, the program's environment and the
+// default SIGPIPE; the program waits for it.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include "dos/posix/interpreter_arguments.h"
+#include "dos/posix/posix_host.h"
+
+namespace kvasdorn::dos::posix {
+
+namespace {
+
+// What function 4Dh puts in AH: how the child ended.
+constexpr std::uint16_t kEndedByBreak = 0x0100;
+constexpr std::uint16_t kReturnCodeMask = 0xFF;
+
+std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// posix_spawn reports a failed exec as its own result, so the start is known to have
+// failed before anything ran.
+int Spawn(const std::string& program, std::vector<std::string> arguments,
+          std::vector<std::string> environment, pid_t& child) {
+  std::vector<char*> argv = NullTerminated(arguments);
+  std::vector<char*> envp = NullTerminated(environment);
+  posix_spawnattr_t attributes;
+  if (int failed = posix_spawnattr_init(&attributes); failed != 0) return failed;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  int failed = posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (failed == 0) failed = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (failed == 0) {
+    failed = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
+  }
+  posix_spawnattr_destroy(&attributes);
+  return failed;
+}
+
+std::uint16_t ReturnCodeFromStatus(int status) {
+  if (WIFEXITED(status)) return static_cast<std::uint16_t>(WEXITSTATUS(status)) & kReturnCodeMask;
+  if (WIFSIGNALED(status)) return kEndedByBreak;
+  return 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+// ENOENT is a missing file when its directory is there, a missing path otherwise.
+std::uint16_t PosixHost::StartFailure(int host_error, const std::string& program) {
+  if (host_error == ENOENT) {
+    return Refuse(IsDirectory(HostDirectoryOf(program)) ? kFileNotFound : kPathNotFound);
+  }
+  return RefuseErrno(host_error, ErrnoContext::kStartingProgram);
+}
+
+std::uint16_t PosixHost::Execute(std::string_view path, const ExecParameterBlock& block) {
+  if (path.empty()) return Refuse(kFileNotFound);
+  const std::string program = JoinHostPath(path.front() == '/' ? "" : working_directory_, path);
+  pid_t child = 0;
+  const int failed =
+      Spawn(program, InterpreterArguments(path, block.command_tail), environment_, child);
+  if (failed != 0) return StartFailure(failed, program);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return RefuseErrno(errno, ErrnoContext::kFile);
+  }
+  child_return_code_ = ReturnCodeFromStatus(status);
+  return 0;
+}
+
+// DOS gives the return code once; a second ask finds 0.
+std::uint16_t PosixHost::GetChildReturnCode() {
+  const std::uint16_t code = child_return_code_;
+  child_return_code_ = 0;
+  return code;
+}
+
+}  // namespace kvasdorn::dos::posix

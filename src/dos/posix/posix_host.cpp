@@ -1,0 +1,95 @@
+// The POSIX host's start and its process services: version, the command tail and
+// environment, the traps that have no counterpart here, and the end of the process.
+#include "dos/posix/posix_host.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "dos/host.h"
+#include "dos/posix/command_tail.h"
+
+extern char** environ;
+
+namespace kvasdorn::dos::posix {
+
+namespace {
+
+constexpr Version kReportedVersion{5, 0};
+constexpr std::uint16_t kFirstSegment = 0x1000;
+// The program checks for a few hundred bytes; a POSIX stack has far more than that.
+constexpr std::size_t kStackRoom = 64 * 1024;
+
+std::vector<std::string> EnvironmentEntries() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return entries;
+}
+
+// A message to a closed pipe must be a failed write, not the end of the program.
+void IgnoreBrokenPipe() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+}  // namespace
+
+PosixHost::PosixHost(HostStart start)
+    : command_tail_(BuildCommandTail(start.arguments)),
+      environment_(std::move(start.environment)),
+      environment_block_(BuildEnvironmentBlock(environment_)),
+      working_directory_(std::move(start.working_directory)),
+      next_segment_(kFirstSegment) {}
+
+Version PosixHost::GetVersion() { return kReportedVersion; }
+
+FarPointer PosixHost::GetInterruptVector(std::uint8_t vector) {
+  return interrupt_vectors_[vector];
+}
+
+// No trap is ever entered on this host; the vector is only kept so that a later Get
+// gives back what was set, as DOS would.
+void PosixHost::SetInterruptVector(std::uint8_t vector, FarPointer handler) {
+  interrupt_vectors_[vector] = handler;
+}
+
+// The child gets its own address space; there is nothing to give back.
+std::uint16_t PosixHost::ResizeProgramBlock() { return 0; }
+
+std::span<const std::uint8_t> PosixHost::CommandTail() { return command_tail_; }
+
+std::span<const std::uint8_t> PosixHost::EnvironmentBlock() { return environment_block_; }
+
+std::size_t PosixHost::StackRoom() { return kStackRoom; }
+
+// The program writes with write(2) and buffers nothing in stdio, so nothing is lost.
+void PosixHost::Terminate(std::uint8_t return_code) { _exit(return_code); }
+
+
+std::uint16_t PosixHost::Refuse(std::uint16_t error) {
+  extended_error_ = error;
+  return error;
+}
+
+std::uint16_t PosixHost::RefuseErrno(int host_error, ErrnoContext context) {
+  return Refuse(DosErrorFromErrno(host_error, context));
+}
+
+}  // namespace kvasdorn::dos::posix
+
+namespace kvasdorn::dos {
+
+std::unique_ptr<Dos> MakeHost(int argc, char** argv) {
+  posix::IgnoreBrokenPipe();
+  posix::HostStart start;
+  for (int i = 1; i < argc; ++i) start.arguments.emplace_back(argv[i]);
+  start.environment = posix::EnvironmentEntries();
+  return std::make_unique<posix::PosixHost>(std::move(start));
+}
+
+}  // namespace kvasdorn::dos

@@ -1,0 +1,26 @@
+// The two command lines of the Windows host: the DOS command tail cut out of the
+// process's own command line, and the line that starts the command interpreter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvasdorn::dos::win32 {
+
+// The room of the PSP's tail for text; the CR follows.
+inline constexpr std::size_t kTailTextLimit = 126;
+
+// The text after the program's name, cut to the tail's room, then CR. A quoted name ends
+// at its closing quote; an unquoted one at the first blank, TAB or "/", so that a "/"
+// typed straight after the name begins the tail, as on DOS.
+std::vector<std::uint8_t> CommandTailFromCommandLine(std::string_view command_line);
+
+// `path` in quotes, then a blank and the tail's text (after its count byte, up to its
+// CR): for the tail "/C COPY ..." that is "PATH" /C COPY ...
+std::string InterpreterCommandLine(std::string_view path, std::span<const std::uint8_t> tail);
+
+}  // namespace kvasdorn::dos::win32

@@ -1,0 +1,188 @@
+// The Windows host's file services: DOS's handle calls through CreateFileA and its
+// kin, with DOS's sharing modes and a full disk reported as DOS reports it.
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "dos/windows/win32_api.h"
+#include "dos/windows/windows_errors.h"
+#include "dos/windows/windows_host.h"
+
+namespace kvasdorn::dos::win32 {
+namespace {
+
+constexpr std::uint16_t kInvalidHandle = 6;
+constexpr std::uint16_t kInvalidAccess = 12;
+constexpr std::uint8_t kDriveC = 2;
+
+// The access byte of function 3Dh: the access in its low bits, the sharing above.
+constexpr std::uint8_t kAccessMask = 0x07;
+constexpr std::uint8_t kReadAccess = 0x00;
+constexpr std::uint8_t kWriteAccess = 0x01;
+constexpr std::uint8_t kReadWriteAccess = 0x02;
+constexpr std::uint8_t kSharingMask = 0x70;
+constexpr std::uint8_t kCompatibility = 0x00;
+constexpr std::uint8_t kDenyAll = 0x10;
+constexpr std::uint8_t kDenyWrite = 0x20;
+constexpr std::uint8_t kDenyRead = 0x30;
+constexpr std::uint8_t kDenyNone = 0x40;
+
+// The attribute bits that DOS and Windows share: read-only, hidden, system, archive.
+constexpr std::uint16_t kFileAttributes = 0x27;
+
+constexpr std::uint16_t kStandardInputDevice = 0x01;
+constexpr std::uint16_t kConsoleDevice =
+    kDeviceIsCharacterDevice | kDeviceIsStandardOutput | kStandardInputDevice;
+
+constexpr DWORD kAnyoneMayShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+struct OpenMode {
+  DWORD access = 0;
+  DWORD share = 0;
+  bool valid = false;
+};
+
+OpenMode OpenModeOf(std::uint8_t access_byte) {
+  OpenMode mode;
+  switch (access_byte & kAccessMask) {
+    case kReadAccess: mode.access = GENERIC_READ; break;
+    case kWriteAccess: mode.access = GENERIC_WRITE; break;
+    case kReadWriteAccess: mode.access = GENERIC_READ | GENERIC_WRITE; break;
+    default: return mode;
+  }
+  switch (access_byte & kSharingMask) {
+    // Compatibility mode lets every other opener in: DOS's own checks for it have no
+    // counterpart in Windows.
+    case kCompatibility: mode.share = kAnyoneMayShare; break;
+    case kDenyAll: mode.share = 0; break;
+    case kDenyWrite: mode.share = FILE_SHARE_READ; break;
+    case kDenyRead: mode.share = FILE_SHARE_WRITE; break;
+    case kDenyNone: mode.share = kAnyoneMayShare; break;
+    default: return mode;
+  }
+  mode.valid = true;
+  return mode;
+}
+
+// DOS stores names in upper case. Windows finds an existing file whatever its case and
+// keeps its spelling, so only a file created here takes the upper-case name.
+std::string HostPath(std::string_view dos_path) {
+  std::string path(dos_path);
+  std::transform(path.begin(), path.end(), path.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  return path;
+}
+
+DWORD CreationAttributes(std::uint16_t attributes) {
+  const DWORD kept = attributes & kFileAttributes;
+  return kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept;
+}
+
+DWORD LongestCall(std::size_t bytes) {
+  return static_cast<DWORD>(std::min<std::size_t>(bytes, std::numeric_limits<std::uint16_t>::max()));
+}
+
+}  // namespace
+
+std::uint8_t WindowsHost::GetCurrentDrive() {
+  std::array<char, MAX_PATH + 1> directory{};
+  const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(directory.size()), directory.data());
+  const char letter = directory[0];
+  // A network path (\\server\share) has no letter; DOS would stand on C:.
+  if (length < 2 || directory[1] != ':') return kDriveC;
+  if (letter >= 'a' && letter <= 'z') return static_cast<std::uint8_t>(letter - 'a');
+  if (letter >= 'A' && letter <= 'Z') return static_cast<std::uint8_t>(letter - 'A');
+  return kDriveC;
+}
+
+Outcome<Handle> WindowsHost::OpenFile(std::string_view path, std::uint8_t access) {
+  const OpenMode mode = OpenModeOf(access);
+  if (!mode.valid) return {0, Refuse(kInvalidAccess)};
+  return OpenNative(path, mode.access, mode.share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+Outcome<Handle> WindowsHost::CreateFile(std::string_view path, std::uint16_t attributes) {
+  return OpenNative(path, GENERIC_READ | GENERIC_WRITE, kAnyoneMayShare, CREATE_ALWAYS,
+                    CreationAttributes(attributes));
+}
+
+Outcome<Handle> WindowsHost::CreateNewFile(std::string_view path, std::uint16_t attributes) {
+  return OpenNative(path, GENERIC_READ | GENERIC_WRITE, kAnyoneMayShare, CREATE_NEW,
+                    CreationAttributes(attributes));
+}
+
+std::uint16_t WindowsHost::CloseFile(Handle handle) {
+  const HandleTable::Native native = handles_.Find(handle);
+  if (native == nullptr) return Refuse(kInvalidHandle);
+  handles_.Remove(handle);
+  if (!CloseHandle(native)) return Refuse(DosErrorFromWindows(GetLastError()));
+  return 0;
+}
+
+Outcome<std::uint16_t> WindowsHost::ReadFile(Handle handle, std::span<std::uint8_t> into) {
+  const HandleTable::Native native = handles_.Find(handle);
+  if (native == nullptr) return {0, Refuse(kInvalidHandle)};
+  DWORD read = 0;
+  if (!::ReadFile(native, into.data(), LongestCall(into.size()), &read, nullptr)) {
+    const DWORD error = GetLastError();
+    // The writer of a pipe has gone: for DOS that is the end of the input.
+    if (error == ERROR_BROKEN_PIPE) return {0, 0};
+    return {0, Refuse(DosErrorFromWindows(error))};
+  }
+  return {static_cast<std::uint16_t>(read), 0};
+}
+
+Outcome<std::uint16_t> WindowsHost::WriteFile(Handle handle, std::span<const std::uint8_t> bytes) {
+  const HandleTable::Native native = handles_.Find(handle);
+  if (native == nullptr) return {0, Refuse(kInvalidHandle)};
+  // DOS takes a write of no bytes to a disk file as "the file ends here".
+  if (bytes.empty()) {
+    if (GetFileType(native) == FILE_TYPE_DISK && !SetEndOfFile(native)) {
+      return {0, Refuse(DosErrorFromWindows(GetLastError()))};
+    }
+    return {0, 0};
+  }
+  DWORD written = 0;
+  if (!::WriteFile(native, bytes.data(), LongestCall(bytes.size()), &written, nullptr)) {
+    const DWORD error = GetLastError();
+    if (IsDiskFull(error)) return {static_cast<std::uint16_t>(written), 0};
+    return {0, Refuse(DosErrorFromWindows(error))};
+  }
+  return {static_cast<std::uint16_t>(written), 0};
+}
+
+Outcome<std::uint32_t> WindowsHost::SeekFile(Handle handle, std::uint32_t position) {
+  const HandleTable::Native native = handles_.Find(handle);
+  if (native == nullptr) return {0, Refuse(kInvalidHandle)};
+  LARGE_INTEGER distance{};
+  distance.QuadPart = position;
+  LARGE_INTEGER reached{};
+  if (!SetFilePointerEx(native, distance, &reached, FILE_BEGIN)) {
+    return {0, Refuse(DosErrorFromWindows(GetLastError()))};
+  }
+  return {static_cast<std::uint32_t>(reached.QuadPart), 0};
+}
+
+Outcome<std::uint16_t> WindowsHost::GetDeviceInformation(Handle handle) {
+  const HandleTable::Native native = handles_.Find(handle);
+  if (native == nullptr) return {0, Refuse(kInvalidHandle)};
+  if (GetFileType(native) == FILE_TYPE_CHAR) {
+    DWORD console_mode = 0;
+    return {GetConsoleMode(native, &console_mode) ? kConsoleDevice : kDeviceIsCharacterDevice, 0};
+  }
+  // A disk file, or a pipe, which DOS would have made a file: its word holds the drive.
+  return {GetCurrentDrive(), 0};
+}
+
+Outcome<Handle> WindowsHost::OpenNative(std::string_view path, std::uint32_t access,
+                                        std::uint32_t share, std::uint32_t disposition,
+                                        std::uint32_t attributes) {
+  if (handles_.Full()) return {0, Refuse(kTooManyOpenFiles)};
+  const HANDLE native = CreateFileA(HostPath(path).c_str(), access, share, nullptr, disposition,
+                                    attributes, nullptr);
+  if (native == INVALID_HANDLE_VALUE) return {0, Refuse(DosErrorFromWindows(GetLastError()))};
+  return {*handles_.Add(native), 0};
+}
+
+}  // namespace kvasdorn::dos::win32

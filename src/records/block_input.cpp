@@ -1,0 +1,30 @@
+// Reading a record file block by block.
+#include "records/block_input.h"
+
+namespace kvasdorn {
+
+void FillBlock(dos::Dos& dos, dos::Handle handle, BlockBuffer& block, std::uint32_t position) {
+  block.position = position;
+  block.offset = 0;
+  block.valid = 0;
+  block.end_of_data = true;
+  if (dos.SeekFile(handle, position).Failed()) return;
+  const dos::Outcome<std::uint16_t> read =
+      dos.ReadFile(handle, block.memory.bytes.first(kBlockSize));
+  if (read.Failed()) return;
+  block.valid = read.value;
+  block.end_of_data = read.value == 0;
+}
+
+std::uint8_t BlockInput::Peek() {
+  if (block_.offset >= block_.valid && !block_.end_of_data) {
+    FillBlock(dos_, handle_, block_, block_.position + static_cast<std::uint32_t>(block_.valid));
+  }
+  return block_.offset < block_.valid ? block_.memory.bytes[block_.offset] : kEndMark;
+}
+
+void BlockInput::Take() {
+  if (block_.offset < block_.valid) ++block_.offset;
+}
+
+}  // namespace kvasdorn

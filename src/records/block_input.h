@@ -1,0 +1,28 @@
+// A record file's bytes as the line reader takes them: from the block, with the next
+// block read from DOS when this one is used up.
+#pragma once
+
+#include "dos/dos.h"
+#include "records/block_buffer.h"
+#include "records/line_reader.h"
+
+namespace kvasdorn {
+
+// Reads the block that begins at `position`. A read DOS refuses counts as the end of the
+// file's data: the reader then sees the end mark, as it does after the last byte.
+void FillBlock(dos::Dos& dos, dos::Handle handle, BlockBuffer& block, std::uint32_t position);
+
+class BlockInput final : public ByteSource {
+ public:
+  BlockInput(dos::Dos& dos, dos::Handle handle, BlockBuffer& block)
+      : dos_(dos), handle_(handle), block_(block) {}
+  std::uint8_t Peek() override;
+  void Take() override;
+
+ private:
+  dos::Dos& dos_;
+  dos::Handle handle_;
+  BlockBuffer& block_;
+};
+
+}  // namespace kvasdorn

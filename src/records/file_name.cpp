@@ -1,0 +1,126 @@
+// Name fields are read the way the program's DOS runtime always read them: up to the
+// first terminator, never past the field's width, and checked against DOS's limits
+// before DOS sees them.
+#include "records/file_name.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace kvasdorn {
+namespace {
+
+constexpr std::string_view kTerminatorCharacters = ":.;,=+/\"[]<>|";
+constexpr std::string_view kWildcards = "?*";
+constexpr char kDriveMark = ':';
+constexpr char kExtensionMark = '.';
+constexpr char kDirectoryMark = '\\';
+// Opens a group of record options in the runtime's names; this system has none.
+constexpr char kOptionsMark = '[';
+constexpr unsigned char kLastControl = 0x20;
+constexpr unsigned char kFirstHigh = 0x80;
+
+bool IsTerminator(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= kLastControl || byte >= kFirstHigh ||
+         kTerminatorCharacters.find(c) != std::string_view::npos;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lowered(std::string_view text) {
+  std::string result(text);
+  std::transform(result.begin(), result.end(), result.begin(), Lower);
+  return result;
+}
+
+// Where the run of name characters that starts at `from` ends. The path reads through
+// dots; the name and the extension stop at them.
+std::size_t RunEnd(std::string_view field, std::size_t from, bool dot_ends) {
+  std::size_t at = from;
+  while (at < field.size() &&
+         (!IsTerminator(field[at]) || (!dot_ends && field[at] == kExtensionMark))) {
+    ++at;
+  }
+  return at;
+}
+
+template <std::size_t N>
+std::array<char, N> Padded(std::string_view text) {
+  std::array<char, N> padded;
+  padded.fill(' ');
+  std::copy(text.begin(), text.end(), padded.begin());
+  return padded;
+}
+
+template <std::size_t N>
+std::string Trimmed(const std::array<char, N>& part) {
+  std::string text(part.begin(), part.end());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool HasWildcard(std::string_view text) {
+  return text.find_first_of(kWildcards) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool NamesDrive(std::span<const char> field) {
+  return field.size() >= 2 && field[1] == kDriveMark && !IsTerminator(field[0]);
+}
+
+std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
+                                            std::uint8_t current_drive) {
+  const std::string_view field(field_chars.data(), field_chars.size());
+  const bool drive_given = NamesDrive(field_chars);
+  const char drive_letter = drive_given ? Upper(field[0]) : static_cast<char>('A' + current_drive);
+  const std::size_t path_start = drive_given ? 2 : 0;
+
+  const std::string_view path =
+      field.substr(path_start, RunEnd(field, path_start, false) - path_start);
+  const std::size_t last_mark = path.rfind(kDirectoryMark);
+  const std::string_view directory =
+      last_mark == std::string_view::npos ? std::string_view() : path.substr(0, last_mark + 1);
+  if (directory.size() > kMaxDirectoryLength) return std::nullopt;
+
+  const std::size_t name_start = path_start + directory.size();
+  const std::string_view name =
+      field.substr(name_start, RunEnd(field, name_start, true) - name_start);
+  if (name.empty() || name.size() > kNamePartLength) return std::nullopt;
+
+  std::size_t after = name_start + name.size();
+  std::string_view extension;
+  if (after < field.size() && field[after] == kExtensionMark) {
+    const std::size_t extension_start = after + 1;
+    extension =
+        field.substr(extension_start, RunEnd(field, extension_start, true) - extension_start);
+    if (extension.size() > kExtensionPartLength) return std::nullopt;
+    after = extension_start + extension.size();
+  }
+  if (after < field.size() && field[after] == kOptionsMark) return std::nullopt;
+  if (HasWildcard(directory) || HasWildcard(name) || HasWildcard(extension)) return std::nullopt;
+
+  ResolvedName resolved;
+  resolved.dos_path = std::string(1, Lower(drive_letter)) + kDriveMark + Lowered(directory) +
+                      Lowered(name) + kExtensionMark + Lowered(extension);
+  resolved.parts.drive = static_cast<std::uint8_t>(drive_letter - 'A' + 1);
+  resolved.parts.name = Padded<kNamePartLength>(name);
+  resolved.parts.extension = Padded<kExtensionPartLength>(extension);
+  return resolved;
+}
+
+std::string ShortNameOf(const NameParts& parts) {
+  std::string text(1, static_cast<char>('A' + parts.drive - 1));
+  text += kDriveMark;
+  text += Trimmed(parts.name);
+  const std::string extension = Trimmed(parts.extension);
+  if (!extension.empty()) {
+    text += kExtensionMark;
+    text += extension;
+  }
+  std::transform(text.begin(), text.end(), text.begin(), Upper);
+  return text;
+}
+
+}  // namespace kvasdorn

@@ -1,0 +1,296 @@
+// The end-to-end tests' processes and files on the real system.
+#include "e2e/e2e_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace kvasdorn::e2e {
+
+namespace {
+
+constexpr int kNoDescriptor = -1;
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void CloseOnExec(int descriptor) { fcntl(descriptor, F_SETFD, FD_CLOEXEC); }
+
+struct Pipe {
+  int read = kNoDescriptor;
+  int write = kNoDescriptor;
+};
+
+Pipe MakePipe() {
+  int ends[2];
+  if (pipe(ends) != 0) Fail("pipe");
+  CloseOnExec(ends[0]);
+  CloseOnExec(ends[1]);
+  return {ends[0], ends[1]};
+}
+
+void CloseIfOpen(int& descriptor) {
+  if (descriptor != kNoDescriptor) close(descriptor);
+  descriptor = kNoDescriptor;
+}
+
+// One standard stream: the descriptor the child gets, and the test's end of a capture.
+struct Connection {
+  int child = kNoDescriptor;
+  int parent = kNoDescriptor;
+};
+
+int OpenOrFail(const std::string& path, int flags) {
+  const int descriptor = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (descriptor < 0) Fail("open " + path);
+  return descriptor;
+}
+
+Connection Connect(const Stream& stream, bool is_input) {
+  switch (stream.kind) {
+    case Stream::Kind::kInherit:
+      return {};
+    case Stream::Kind::kFile:
+      return {OpenOrFail(stream.path,
+                         is_input ? O_RDONLY
+                                  : O_WRONLY | O_CREAT | (stream.append ? O_APPEND : O_TRUNC)),
+              kNoDescriptor};
+    case Stream::Kind::kDevNull:
+      return {OpenOrFail("/dev/null", is_input ? O_RDONLY : O_WRONLY), kNoDescriptor};
+    case Stream::Kind::kDevFull:
+      return {OpenOrFail("/dev/full", is_input ? O_RDONLY : O_WRONLY), kNoDescriptor};
+    case Stream::Kind::kClosedPipe: {
+      Pipe ends = MakePipe();
+      if (is_input) {
+        close(ends.write);
+        return {ends.read, kNoDescriptor};
+      }
+      close(ends.read);
+      return {ends.write, kNoDescriptor};
+    }
+    case Stream::Kind::kCapture:
+      break;
+  }
+  const Pipe ends = MakePipe();
+  return is_input ? Connection{ends.read, ends.write} : Connection{ends.write, ends.read};
+}
+
+std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Between fork and exec: async-signal-safe calls only.
+[[noreturn]] void BecomeChild(const RunOptions& options, const Connection (&streams)[3],
+                              int report, char* const* argv, char* const* envp) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &default_action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int target = 0; target < 3; ++target) {
+    const int source = streams[target].child;
+    if (source == kNoDescriptor) continue;
+    if (source == target) {
+      fcntl(target, F_SETFD, 0);
+    } else if (dup2(source, target) < 0) {
+      break;
+    }
+  }
+  if (options.umask) umask(*options.umask);
+  bool ready = true;
+  if (options.group && setgid(*options.group) != 0) ready = false;
+  if (ready && options.user && setuid(*options.user) != 0) ready = false;
+  if (ready && !options.working_directory.empty() &&
+      chdir(options.working_directory.c_str()) != 0) {
+    ready = false;
+  }
+  if (ready) execve(argv[0], argv, envp);
+  const int error = errno;
+  [[maybe_unused]] const ssize_t reported = write(report, &error, sizeof error);
+  _exit(127);
+}
+
+// Feeds the input and drains both outputs together, so that no pipe fills up.
+void Exchange(Connection (&streams)[3], std::string_view input, RunResult& result) {
+  std::size_t fed = 0;
+  if (streams[0].parent != kNoDescriptor && input.empty()) CloseIfOpen(streams[0].parent);
+  for (;;) {
+    std::vector<pollfd> watched;
+    if (streams[0].parent != kNoDescriptor) watched.push_back({streams[0].parent, POLLOUT, 0});
+    if (streams[1].parent != kNoDescriptor) watched.push_back({streams[1].parent, POLLIN, 0});
+    if (streams[2].parent != kNoDescriptor) watched.push_back({streams[2].parent, POLLIN, 0});
+    if (watched.empty()) return;
+    if (poll(watched.data(), watched.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      Fail("poll");
+    }
+    for (const pollfd& ready : watched) {
+      if (ready.revents == 0) continue;
+      if (ready.fd == streams[0].parent) {
+        const ssize_t put = write(ready.fd, input.data() + fed, input.size() - fed);
+        if (put > 0) fed += static_cast<std::size_t>(put);
+        if (put < 0 || fed == input.size()) CloseIfOpen(streams[0].parent);
+        continue;
+      }
+      char block[4096];
+      const ssize_t got = read(ready.fd, block, sizeof block);
+      const bool is_output = ready.fd == streams[1].parent;
+      if (got <= 0) {
+        CloseIfOpen(is_output ? streams[1].parent : streams[2].parent);
+        continue;
+      }
+      (is_output ? result.standard_output : result.standard_error).append(block, got);
+    }
+  }
+}
+
+// The test process must survive writing to a child that stopped reading.
+class IgnoringSigpipe {
+ public:
+  IgnoringSigpipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved_);
+  }
+  ~IgnoringSigpipe() { sigaction(SIGPIPE, &saved_, nullptr); }
+  IgnoringSigpipe(const IgnoringSigpipe&) = delete;
+  IgnoringSigpipe& operator=(const IgnoringSigpipe&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
+
+void MakeRemovable(const std::filesystem::path& root) {
+  std::error_code ignored;
+  std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/kvasdorn-e2e-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  MakeRemovable(path_);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::operator/(std::string_view relative) const {
+  return path_ + "/" + std::string(relative);
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool FileExists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+void MakeDirectory(const std::string& path, mode_t mode) {
+  if (mkdir(path.c_str(), mode) != 0) Fail("mkdir " + path);
+  if (chmod(path.c_str(), mode) != 0) Fail("chmod " + path);
+}
+
+std::vector<std::string> ListDirectory(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t FileMode(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) Fail("stat " + path);
+  return status.st_mode & 07777;
+}
+
+std::unique_ptr<MountedTmpfs> MountedTmpfs::Mount(const std::string& directory,
+                                                  const std::string& options) {
+  if (geteuid() != 0) return nullptr;
+  mkdir(directory.c_str(), 0755);
+  if (mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) != 0) return nullptr;
+  return std::make_unique<MountedTmpfs>(directory);
+}
+
+MountedTmpfs::~MountedTmpfs() {
+  if (umount(directory_.c_str()) != 0) umount2(directory_.c_str(), MNT_DETACH);
+}
+
+RunResult Run(const RunOptions& options) {
+  if (options.argv.empty()) throw std::runtime_error("Run needs argv[0]");
+  const IgnoringSigpipe ignoring;
+  std::vector<std::string> arguments = options.argv;
+  std::vector<std::string> environment = options.environment;
+  const std::vector<char*> argv = NullTerminated(arguments);
+  const std::vector<char*> envp = NullTerminated(environment);
+  Connection streams[3] = {Connect(options.standard_input, true),
+                           Connect(options.standard_output, false),
+                           Connect(options.standard_error, false)};
+  Pipe report = MakePipe();
+  const pid_t child = fork();
+  if (child < 0) Fail("fork");
+  if (child == 0) BecomeChild(options, streams, report.write, argv.data(), envp.data());
+  CloseIfOpen(report.write);
+  for (Connection& stream : streams) CloseIfOpen(stream.child);
+  RunResult result;
+  Exchange(streams, options.input, result);
+  if (read(report.read, &result.start_error, sizeof result.start_error) <= 0) {
+    result.start_error = 0;
+  }
+  CloseIfOpen(report.read);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) Fail("waitpid");
+  }
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+}  // namespace kvasdorn::e2e

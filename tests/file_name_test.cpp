@@ -1,0 +1,184 @@
+// Resolving a name field into the DOS path and the name parts, and the short name that
+// messages show.
+#include "records/file_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kvasdorn {
+namespace {
+
+constexpr std::uint8_t kDriveA = 0;
+constexpr std::uint8_t kDriveC = 2;
+
+template <typename Case>
+std::string RowName(const ::testing::TestParamInfo<Case>& row) {
+  return row.param.shows;
+}
+
+struct Resolved {
+  std::string dos_path;
+  std::uint8_t drive;
+  std::string name;       // 8 characters
+  std::string extension;  // 3 characters
+};
+
+struct ResolveCase {
+  const char* shows;
+  std::string field;
+  std::uint8_t current_drive;
+  std::optional<Resolved> expected;  // empty: the name is invalid
+};
+
+void PrintTo(const ResolveCase& row, std::ostream* out) { *out << row.shows; }
+
+class ResolveFileNameTest : public ::testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolveFileNameTest, GivesPathAndNamePartsOrNothing) {
+  const ResolveCase& row = GetParam();
+  const std::optional<ResolvedName> resolved = ResolveFileName(row.field, row.current_drive);
+  ASSERT_EQ(resolved.has_value(), row.expected.has_value());
+  if (!resolved) return;
+  EXPECT_EQ(resolved->dos_path, row.expected->dos_path);
+  EXPECT_EQ(resolved->parts.drive, row.expected->drive);
+  EXPECT_EQ(std::string(resolved->parts.name.begin(), resolved->parts.name.end()),
+            row.expected->name);
+  EXPECT_EQ(std::string(resolved->parts.extension.begin(), resolved->parts.extension.end()),
+            row.expected->extension);
+}
+
+// An 80-character field as the main procedure builds it: the name, then zero bytes.
+std::string Field80(std::string_view name) {
+  std::string field(80, '\0');
+  std::copy(name.begin(), name.end(), field.begin());
+  return field;
+}
+
+const std::string kDir63 = "\\" + std::string(61, 'D') + "\\";
+const std::string kDir64 = "\\" + std::string(62, 'D') + "\\";
+
+Resolved DoorFile(std::string dos_path) { return {std::move(dos_path), 3, "CHAIN   ", "TXT"}; }
+
+std::vector<ResolveCase> ResolveRows() {
+  std::vector<ResolveCase> rows = {
+      {"DoorFileOnCurrentDrive", Field80("\\ZELK\\CHAIN.TXT"), kDriveC,
+       DoorFile("c:\\zelk\\chain.txt")},
+      {"FieldOfExactWidth", "CHAIN.OUT", kDriveC, Resolved{"c:chain.out", 3, "CHAIN   ", "OUT"}},
+      {"CurrentDriveA", "CHAIN.OUT", kDriveA, Resolved{"a:chain.out", 1, "CHAIN   ", "OUT"}},
+      {"DriveGiven", Field80("D:\\ZELK\\CHAIN.TXT"), kDriveC,
+       Resolved{"d:\\zelk\\chain.txt", 4, "CHAIN   ", "TXT"}},
+      {"LowerCaseDriveGiven", Field80("a:CHAIN.TXT"), kDriveC,
+       Resolved{"a:chain.txt", 1, "CHAIN   ", "TXT"}},
+      {"PathInLowerCaseNamePartsAsTyped", Field80("\\Zelk\\Chain.Txt"), kDriveC,
+       Resolved{"c:\\zelk\\chain.txt", 3, "Chain   ", "Txt"}},
+      {"RelativeDirectory", Field80("ZELK\\CHAIN.TXT"), kDriveC, DoorFile("c:zelk\\chain.txt")},
+      {"DirectoryOf63", Field80(kDir63 + "CHAIN.TXT"), kDriveC,
+       DoorFile("c:\\" + std::string(61, 'd') + "\\chain.txt")},
+      {"DirectoryOf64", Field80(kDir64 + "CHAIN.TXT"), kDriveC, std::nullopt},
+      {"DotInDirectory", Field80("\\ZELK.BBS\\CHAIN.TXT"), kDriveC,
+       DoorFile("c:\\zelk.bbs\\chain.txt")},
+      {"NameOf8", Field80("ABCDEFGH.TXT"), kDriveC,
+       Resolved{"c:abcdefgh.txt", 3, "ABCDEFGH", "TXT"}},
+      {"NameOf9", Field80("ABCDEFGHI.TXT"), kDriveC, std::nullopt},
+      {"ExtensionOf4", Field80("CHAIN.TEXT"), kDriveC, std::nullopt},
+      {"ExtensionOf1", Field80("CHAIN.T"), kDriveC, Resolved{"c:chain.t", 3, "CHAIN   ", "T  "}},
+      {"NoExtensionKeepsDot", Field80("CHAIN"), kDriveC,
+       Resolved{"c:chain.", 3, "CHAIN   ", "   "}},
+      {"BlankExtensionKeepsDot", Field80("CHAIN."), kDriveC,
+       Resolved{"c:chain.", 3, "CHAIN   ", "   "}},
+      {"BlankAfterDirectory", Field80("\\ZELK\\ CHAIN.TXT"), kDriveC, std::nullopt},
+      {"DirectoryWithoutName", Field80("\\ZELK\\"), kDriveC, std::nullopt},
+      {"EmptyField", Field80(""), kDriveC, std::nullopt},
+      {"DriveWithoutName", Field80("C:"), kDriveC, std::nullopt},
+      {"ExtensionWithoutName", Field80(".TXT"), kDriveC, std::nullopt},
+      {"SecondDotEndsExtension", Field80("CHAIN.TXT.BAK"), kDriveC, DoorFile("c:chain.txt")},
+      {"QuestionMarkRefused", Field80("CHAIN.T?T"), kDriveC, std::nullopt},
+      {"StarRefused", Field80("CH*.TXT"), kDriveC, std::nullopt},
+      {"BracketAfterExtensionRefused", Field80("CHAIN.TXT[R]"), kDriveC, std::nullopt},
+      {"BracketAfterNameRefused", Field80("CHAIN[R]"), kDriveC, std::nullopt},
+  };
+  // Every terminator ends the extension; what follows is not looked at.
+  const std::vector<std::pair<const char*, char>> terminators = {
+      {"Zero", '\0'},  {"Control", '\x01'}, {"Blank", ' '},     {"High", '\x80'},
+      {"Top", '\xFF'}, {"Colon", ':'},      {"Semicolon", ';'}, {"Comma", ','},
+      {"Equals", '='}, {"Plus", '+'},       {"Slash", '/'},     {"Quote", '"'},
+      {"Close", ']'},  {"Less", '<'},       {"Greater", '>'},   {"Bar", '|'},
+  };
+  static std::vector<std::string> names;  // row names must outlive the rows
+  names.reserve(terminators.size());
+  for (const auto& [label, terminator] : terminators) {
+    names.push_back(std::string("TerminatorEndsName") + label);
+    rows.push_back({names.back().c_str(),
+                    Field80(std::string("\\ZELK\\CHAIN.TXT") + terminator + "X\\Y"), kDriveC,
+                    DoorFile("c:\\zelk\\chain.txt")});
+  }
+  rows.push_back({"TerminatorInDirectoryEndsPath", Field80("\\ZE;LK\\CHAIN.TXT"), kDriveC,
+                  Resolved{"c:\\ze.", 3, "ZE      ", "   "}});
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ResolveFileNameTest, ::testing::ValuesIn(ResolveRows()),
+                         RowName<ResolveCase>);
+
+TEST(ResolveFileNameWidthTest, NeverReadsPastTheFieldsWidth) {
+  const std::string text = "CHAIN.TXTJUNK";
+  const std::span<const char> field(text.data(), 9);
+  const std::optional<ResolvedName> resolved = ResolveFileName(field, kDriveC);
+  ASSERT_TRUE(resolved.has_value());
+  EXPECT_EQ(resolved->dos_path, "c:chain.txt");
+  EXPECT_FALSE(ResolveFileName(std::span<const char>(text.data(), 13), kDriveC).has_value())
+      << "the whole text has an extension of 7";
+  EXPECT_EQ(ResolveFileName(std::span<const char>(text.data(), 6), kDriveC)->dos_path, "c:chain.");
+}
+
+TEST(NamesDriveTest, OnlyALetterAndAColonNameADrive) {
+  EXPECT_TRUE(NamesDrive(std::string_view("C:X")));
+  EXPECT_TRUE(NamesDrive(std::string_view("c:")));
+  EXPECT_FALSE(NamesDrive(std::string_view("\\C:")));
+  EXPECT_FALSE(NamesDrive(std::string_view(" :X")));
+  EXPECT_FALSE(NamesDrive(std::string_view("C")));
+  EXPECT_FALSE(NamesDrive(std::string_view("CHAIN.TXT")));
+}
+
+struct ShortNameCase {
+  const char* shows;
+  NameParts parts;
+  std::string short_name;
+};
+
+class ShortNameTest : public ::testing::TestWithParam<ShortNameCase> {};
+
+TEST_P(ShortNameTest, ShowsDriveNameAndExtension) {
+  EXPECT_EQ(ShortNameOf(GetParam().parts), GetParam().short_name);
+}
+
+NameParts Parts(std::uint8_t drive, std::string_view name, std::string_view extension) {
+  NameParts parts;
+  parts.drive = drive;
+  parts.name.fill(' ');
+  parts.extension.fill(' ');
+  std::copy(name.begin(), name.end(), parts.name.begin());
+  std::copy(extension.begin(), extension.end(), parts.extension.begin());
+  return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, ShortNameTest,
+    ::testing::Values(ShortNameCase{"DoorFile", Parts(3, "CHAIN", "TXT"), "C:CHAIN.TXT"},
+                      ShortNameCase{"DriveA", Parts(1, "CHAIN", "OUT"), "A:CHAIN.OUT"},
+                      ShortNameCase{"UpperCased", Parts(3, "Chain", "txt"), "C:CHAIN.TXT"},
+                      ShortNameCase{"BlankExtensionShowsNoDot", Parts(3, "CHAIN", ""), "C:CHAIN"},
+                      ShortNameCase{"FullNameAndShortExtension", Parts(4, "ABCDEFGH", "T"),
+                                    "D:ABCDEFGH.T"}),
+    RowName<ShortNameCase>);
+
+TEST(ShortNameTest, ResolvedNameShowsNoDirectory) {
+  const std::optional<ResolvedName> resolved =
+      ResolveFileName(Field80("\\zelk\\deep\\chain.txt"), kDriveC);
+  ASSERT_TRUE(resolved.has_value());
+  EXPECT_EQ(ShortNameOf(resolved->parts), "C:CHAIN.TXT");
+}
+
+}  // namespace
+}  // namespace kvasdorn

@@ -1,0 +1,391 @@
+// The POSIX host's file services on real directories: access bytes, create and
+// create-new, directories as files, the errno table, full disks and device words.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/posix/posix_host.h"
+#include "posix/posix_test_support.h"
+
+namespace kvasdorn::dos::posix {
+namespace {
+
+using testing::MakeDirectory;
+using testing::MountedTmpfs;
+using testing::PathExists;
+using testing::ReadBytes;
+using testing::RunInChild;
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+constexpr std::uint8_t kReadDenyWrite = 0x20;
+constexpr std::uint8_t kReadCompatibility = 0x00;
+constexpr std::uint8_t kReadDenyNone = 0x40;
+constexpr std::uint8_t kWriteOnly = 0x01;
+constexpr std::uint8_t kReadWrite = 0x02;
+constexpr std::uint16_t kInvalidAccessCode = 0x0C;
+constexpr std::uint16_t kCurrentDriveNumber = 2;
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::vector<std::string> EntriesOf(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  PosixFiles() : host_(HostStart{{}, {}, scratch_.path()}) {}
+
+  std::string ReadAll(Handle handle) {
+    std::string bytes;
+    std::array<std::uint8_t, 512> block;
+    for (;;) {
+      const Outcome<std::uint16_t> got = host_.ReadFile(handle, block);
+      if (got.Failed() || got.value == 0) return bytes;
+      bytes.append(block.begin(), block.begin() + got.value);
+    }
+  }
+
+  ScratchDirectory scratch_;
+  PosixHost host_;
+};
+
+TEST_F(PosixFiles, OpenFindsFileIgnoringCaseAndReadsItsBytes) {
+  WriteBytes(scratch_ / "Chain.Txt", std::string("line\r\n\x1A\xFF", 8));
+  const Outcome<Handle> opened = host_.OpenFile("c:chain.txt", kReadDenyWrite);
+  ASSERT_FALSE(opened.Failed()) << opened.error;
+  EXPECT_EQ(ReadAll(opened.value), std::string("line\r\n\x1A\xFF", 8));
+  EXPECT_EQ(host_.CloseFile(opened.value), 0);
+}
+
+struct AccessRow {
+  const char* name;
+  std::uint8_t access;
+  bool can_read;
+  bool can_write;
+};
+
+class AccessBytes : public PosixFiles, public ::testing::WithParamInterface<AccessRow> {};
+
+TEST_P(AccessBytes, LowThreeBitsGiveTheAccessMode) {
+  WriteBytes(scratch_ / "CHAIN.TXT", "abc");
+  const Outcome<Handle> opened = host_.OpenFile("chain.txt", GetParam().access);
+  ASSERT_FALSE(opened.Failed()) << opened.error;
+  std::array<std::uint8_t, 3> into{};
+  EXPECT_EQ(host_.ReadFile(opened.value, into).Failed(), !GetParam().can_read);
+  ASSERT_FALSE(host_.SeekFile(opened.value, 0).Failed());
+  EXPECT_EQ(host_.WriteFile(opened.value, Bytes("x")).Failed(), !GetParam().can_write);
+  host_.CloseFile(opened.value);
+}
+
+const AccessRow kAccessRows[] = {
+    {"ReadDenyWrite", kReadDenyWrite, true, false},
+    {"ReadCompatibility", kReadCompatibility, true, false},
+    {"ReadDenyNone", kReadDenyNone, true, false},
+    {"WriteOnly", kWriteOnly, false, true},
+    {"ReadWrite", kReadWrite, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, AccessBytes, ::testing::ValuesIn(kAccessRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+TEST_F(PosixFiles, AccessModeThreeIsInvalid) {
+  WriteBytes(scratch_ / "CHAIN.TXT", "abc");
+  EXPECT_EQ(host_.OpenFile("chain.txt", 0x03).error, kInvalidAccessCode);
+  EXPECT_EQ(host_.GetExtendedError(), kInvalidAccessCode);
+}
+
+TEST_F(PosixFiles, OpenOfMissingFileIsFileNotFound) {
+  EXPECT_EQ(host_.OpenFile("chain.txt", kReadDenyWrite).error, kFileNotFound);
+  EXPECT_EQ(host_.GetExtendedError(), kFileNotFound);
+}
+
+TEST_F(PosixFiles, OpenInMissingDirectoryIsPathNotFound) {
+  EXPECT_EQ(host_.OpenFile("\\zelk-none\\chain.txt", kReadDenyWrite).error, kPathNotFound);
+  EXPECT_EQ(host_.GetExtendedError(), kPathNotFound);
+}
+
+TEST_F(PosixFiles, OtherDriveIsPathNotFound) {
+  EXPECT_EQ(host_.CreateFile("a:chain.out", 0).error, kPathNotFound);
+  EXPECT_EQ(host_.GetExtendedError(), kPathNotFound);
+}
+
+TEST_F(PosixFiles, DirectoryCannotBeOpenedOrCreatedAsFile) {
+  MakeDirectory(scratch_ / "Zelk");
+  EXPECT_EQ(host_.OpenFile("zelk", kReadDenyWrite).error, kAccessDenied);
+  EXPECT_EQ(host_.CreateFile("zelk", 0).error, kAccessDenied);
+  EXPECT_EQ(host_.CreateNewFile("zelk", 0).error, kAccessDenied);
+  EXPECT_EQ(host_.GetExtendedError(), kAccessDenied);
+  EXPECT_TRUE(std::filesystem::is_directory(scratch_ / "Zelk"));
+}
+
+TEST_F(PosixFiles, CreateMakesNewFileUnderUpperCaseName) {
+  const Outcome<Handle> created = host_.CreateFile("c:chain.out", 0);
+  ASSERT_FALSE(created.Failed()) << created.error;
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes("one\r")).value, 4);
+  host_.CloseFile(created.value);
+  EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"CHAIN.OUT"});
+  EXPECT_EQ(ReadBytes(scratch_ / "CHAIN.OUT"), "one\r");
+}
+
+TEST_F(PosixFiles, CreateEmptiesExistingFileUnderItsHostName) {
+  WriteBytes(scratch_ / "Chain.Out", "old contents");
+  const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
+  ASSERT_FALSE(created.Failed()) << created.error;
+  host_.CloseFile(created.value);
+  EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"Chain.Out"});
+  EXPECT_EQ(ReadBytes(scratch_ / "Chain.Out"), "");
+}
+
+TEST_F(PosixFiles, CreateNewOnExistingFileIsFileExistsAndLeavesIt) {
+  WriteBytes(scratch_ / "CHAIN.OUT", "keep");
+  EXPECT_EQ(host_.CreateNewFile("chain.out", 0).error, kFileExists);
+  EXPECT_EQ(host_.GetExtendedError(), kFileExists);
+  EXPECT_EQ(ReadBytes(scratch_ / "CHAIN.OUT"), "keep");
+}
+
+TEST_F(PosixFiles, CreateNewMakesNewFileUnderUpperCaseName) {
+  const Outcome<Handle> created = host_.CreateNewFile("zelk.out", 0);
+  ASSERT_FALSE(created.Failed()) << created.error;
+  host_.CloseFile(created.value);
+  EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"ZELK.OUT"});
+}
+
+TEST_F(PosixFiles, ReadOnlyAttributeMakesReadOnlyFileWithWritableHandle) {
+  const Outcome<Handle> created = host_.CreateFile("chain.out", 0x01);
+  ASSERT_FALSE(created.Failed()) << created.error;
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes("ab")).value, 2);
+  host_.CloseFile(created.value);
+  struct stat status {};
+  ASSERT_EQ(stat((scratch_ / "CHAIN.OUT").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0222, 0u);
+}
+
+TEST_F(PosixFiles, SeekWriteAndReadBack) {
+  const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
+  ASSERT_FALSE(created.Failed());
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes("0123456789")).value, 10);
+  EXPECT_EQ(host_.SeekFile(created.value, 4).value, 4u);
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes("ab")).value, 2);
+  EXPECT_EQ(host_.SeekFile(created.value, 0).value, 0u);
+  EXPECT_EQ(ReadAll(created.value), "0123ab6789");
+  host_.CloseFile(created.value);
+}
+
+TEST_F(PosixFiles, WritingNoBytesCutsTheFileAtItsPosition) {
+  const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
+  ASSERT_FALSE(created.Failed());
+  host_.WriteFile(created.value, Bytes("0123456789"));
+  host_.SeekFile(created.value, 3);
+  const Outcome<std::uint16_t> written = host_.WriteFile(created.value, {});
+  EXPECT_FALSE(written.Failed());
+  EXPECT_EQ(written.value, 0);
+  host_.CloseFile(created.value);
+  EXPECT_EQ(ReadBytes(scratch_ / "CHAIN.OUT"), "012");
+}
+
+TEST_F(PosixFiles, ExtendedErrorStaysUntilTheNextFailure) {
+  EXPECT_EQ(host_.OpenFile("missing.txt", kReadDenyWrite).error, kFileNotFound);
+  const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
+  ASSERT_FALSE(created.Failed());
+  host_.CloseFile(created.value);
+  EXPECT_EQ(host_.GetExtendedError(), kFileNotFound);
+  EXPECT_EQ(host_.CreateNewFile("chain.out", 0).error, kFileExists);
+  EXPECT_EQ(host_.GetExtendedError(), kFileExists);
+}
+
+TEST_F(PosixFiles, CloseOfUnknownHandleIsGeneralFailure) {
+  EXPECT_EQ(host_.CloseFile(4000), kGeneralFailure);
+  EXPECT_EQ(host_.GetExtendedError(), kGeneralFailure);
+}
+
+TEST_F(PosixFiles, CurrentDriveIsC) { EXPECT_EQ(host_.GetCurrentDrive(), kCurrentDriveNumber); }
+
+// --- The errno table on real refusals ---
+
+TEST_F(PosixFiles, NameTooLongWhenCreatingIsPathNotFound) {
+  EXPECT_EQ(host_.CreateFile(std::string(300, 'n'), 0).error, kPathNotFound);
+}
+
+TEST_F(PosixFiles, SymlinkLoopIsPathNotFound) {
+  ASSERT_EQ(symlink("LOOP", (scratch_ / "LOOP").c_str()), 0);
+  EXPECT_EQ(host_.OpenFile("loop", kReadDenyWrite).error, kPathNotFound);
+  EXPECT_EQ(host_.OpenFile("loop\\x", kReadDenyWrite).error, kPathNotFound);
+}
+
+TEST_F(PosixFiles, OutOfHandlesIsTooManyOpenFiles) {
+  WriteBytes(scratch_ / "CHAIN.TXT", "x");
+  const std::optional<int> result = RunInChild(
+      [&] {
+        const rlimit few{8, 8};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 254;
+        for (int i = 0; i < 16; ++i) {
+          const Outcome<Handle> opened = host_.OpenFile("chain.txt", kReadDenyWrite);
+          if (opened.Failed()) return static_cast<int>(opened.error);
+        }
+        return 0;
+      },
+      false);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, kTooManyOpenFiles);
+}
+
+class PosixFilesAsNobody : public PosixFiles {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(chmod(scratch_.path().c_str(), 0755), 0);
+  }
+  void ExpectAsNobody(const std::function<int()>& check, int expected) {
+    const std::optional<int> result = RunInChild(check, true);
+    if (!result) GTEST_SKIP() << "cannot run a child as user " << testing::kNobody;
+    EXPECT_EQ(*result, expected);
+  }
+};
+
+TEST_F(PosixFilesAsNobody, FileWithoutPermissionIsAccessDenied) {
+  WriteBytes(scratch_ / "CHAIN.TXT", "secret");
+  ASSERT_EQ(chmod((scratch_ / "CHAIN.TXT").c_str(), 0600), 0);
+  ExpectAsNobody([&] { return host_.OpenFile("chain.txt", kReadDenyWrite).error; },
+                 kAccessDenied);
+}
+
+TEST_F(PosixFilesAsNobody, CreateInUnwritableDirectoryIsAccessDenied) {
+  ExpectAsNobody([&] { return host_.CreateFile("chain.out", 0).error; }, kAccessDenied);
+  EXPECT_FALSE(PathExists(scratch_ / "CHAIN.OUT"));
+}
+
+TEST_F(PosixFilesAsNobody, CreateOverUnwritableFileIsAccessDeniedAndKeepsIt) {
+  WriteBytes(scratch_ / "CHAIN.OUT", "keep");
+  ASSERT_EQ(chmod((scratch_ / "CHAIN.OUT").c_str(), 0644), 0);
+  ExpectAsNobody([&] { return host_.CreateFile("chain.out", 0).error; }, kAccessDenied);
+  EXPECT_EQ(ReadBytes(scratch_ / "CHAIN.OUT"), "keep");
+}
+
+TEST_F(PosixFiles, RunningProgramOpenedForWritingIsSharingViolation) {
+  std::string program = scratch_ / "SLEEPER";
+  std::filesystem::copy_file("/bin/sleep", program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  std::string seconds = "1000";
+  std::array<char*, 3> argv{program.data(), seconds.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), nullptr), 0);
+  const Outcome<Handle> opened = host_.OpenFile("sleeper", kWriteOnly);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(opened.error, kSharingViolation);
+}
+
+class PosixFilesOnTmpfs : public PosixFiles {
+ protected:
+  void Mount(const std::string& options, bool read_only = false) {
+    mount_ = MountedTmpfs::Mount(scratch_ / "DISK", options, read_only);
+    if (!mount_) GTEST_SKIP() << "mounting a tmpfs needs root";
+  }
+  std::unique_ptr<MountedTmpfs> mount_;
+};
+
+TEST_F(PosixFilesOnTmpfs, ReadOnlyDiskIsWriteProtected) {
+  Mount("size=64k", true);
+  EXPECT_EQ(host_.CreateFile("disk\\chain.out", 0).error, kWriteProtected);
+  EXPECT_EQ(host_.GetExtendedError(), kWriteProtected);
+}
+
+TEST_F(PosixFilesOnTmpfs, NoFreeDirectoryEntryWhenCreatingIsAccessDenied) {
+  Mount("size=64k,nr_inodes=3");
+  std::uint16_t error = 0;
+  for (int i = 0; i < 8 && error == 0; ++i) {
+    const Outcome<Handle> created = host_.CreateFile("disk\\f" + std::to_string(i), 0);
+    if (created.Failed()) error = created.error;
+    else host_.CloseFile(created.value);
+  }
+  EXPECT_EQ(error, kAccessDenied);
+}
+
+TEST_F(PosixFilesOnTmpfs, FullDiskIsShortWriteWithoutError) {
+  Mount("size=64k");
+  const Outcome<Handle> created = host_.CreateFile("disk\\chain.out", 0);
+  ASSERT_FALSE(created.Failed()) << created.error;
+  const std::string block(16 * 1024, 'x');
+  bool cut_short = false;
+  for (int i = 0; i < 16 && !cut_short; ++i) {
+    const Outcome<std::uint16_t> written = host_.WriteFile(created.value, Bytes(block));
+    ASSERT_FALSE(written.Failed()) << written.error;
+    cut_short = written.value < block.size();
+  }
+  EXPECT_TRUE(cut_short);
+  const Outcome<std::uint16_t> after = host_.WriteFile(created.value, Bytes(block));
+  EXPECT_FALSE(after.Failed()) << after.error;
+  EXPECT_EQ(after.value, 0);
+  host_.CloseFile(created.value);
+}
+
+// --- Device information ---
+
+TEST_F(PosixFiles, DiskFileHasDriveNumberAndNoDeviceBit) {
+  WriteBytes(scratch_ / "CHAIN.TXT", "x");
+  const Outcome<Handle> opened = host_.OpenFile("chain.txt", kReadDenyWrite);
+  ASSERT_FALSE(opened.Failed());
+  const Outcome<std::uint16_t> word = host_.GetDeviceInformation(opened.value);
+  host_.CloseFile(opened.value);
+  ASSERT_FALSE(word.Failed());
+  EXPECT_EQ(word.value & kDeviceIsCharacterDevice, 0);
+  EXPECT_EQ(word.value & 0x3F, kCurrentDriveNumber);
+}
+
+TEST_F(PosixFiles, NullDeviceIsCharacterDeviceButNotTheConsole) {
+  const int null_device = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null_device, 0);
+  const Outcome<std::uint16_t> word = host_.GetDeviceInformation(null_device);
+  close(null_device);
+  ASSERT_FALSE(word.Failed());
+  EXPECT_NE(word.value & kDeviceIsCharacterDevice, 0);
+  EXPECT_EQ(word.value & kDeviceIsStandardOutput, 0);
+}
+
+TEST_F(PosixFiles, PipeIsNotTheConsole) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const Outcome<std::uint16_t> word = host_.GetDeviceInformation(ends[1]);
+  close(ends[0]);
+  close(ends[1]);
+  ASSERT_FALSE(word.Failed());
+  EXPECT_EQ(word.value & kDeviceIsStandardOutput, 0);
+}
+
+TEST_F(PosixFiles, TerminalIsTheConsoleDevice) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminals here";
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const Outcome<std::uint16_t> word = host_.GetDeviceInformation(terminal);
+  close(terminal);
+  close(master);
+  ASSERT_FALSE(word.Failed());
+  EXPECT_NE(word.value & kDeviceIsCharacterDevice, 0);
+  EXPECT_NE(word.value & kDeviceIsStandardOutput, 0);
+}
+
+TEST_F(PosixFiles, DeviceInformationOfClosedHandleFails) {
+  EXPECT_EQ(host_.GetDeviceInformation(4000).error, kGeneralFailure);
+}
+
+}  // namespace
+}  // namespace kvasdorn::dos::posix
