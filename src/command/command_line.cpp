@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "command/ascii_case.h"
 #include "command/command_words.h"
 #include "command/copy_command.h"
 #include "command/copy_messages.h"
@@ -14,15 +15,6 @@ namespace {
 
 constexpr std::string_view kCommandSwitch = "/C";
 constexpr std::string_view kCopy = "COPY";
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

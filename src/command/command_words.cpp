@@ -14,8 +14,7 @@ constexpr unsigned char kDelete = 0x7F;
 
 bool IsSeparator(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte <= kLastControl || byte == kDelete || c == ' ' || c == ',' || c == ';' ||
-         c == '=';
+  return byte <= kLastControl || byte == kDelete || c == ' ' || c == ',' || c == ';' || c == '=';
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "command/ascii_case.h"
 #include "command/copy_messages.h"
 #include "command/file_replacement.h"
 #include "dos/posix/dos_names.h"
@@ -34,15 +35,6 @@ struct Failure {
   std::string line;
 };
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsAcceptedSwitch(std::string_view word) {
   for (std::string_view accepted : kAcceptedSwitches) {
     if (SameIgnoringCase(word.substr(1), accepted)) return true;
@@ -59,8 +51,8 @@ std::string_view LastComponent(std::string_view dos_path) {
 }
 
 bool NamesADirectoryOnly(std::string_view dos_path) {
-  return !dos_path.empty() &&
-         (IsDosSeparator(dos_path.back()) || (dos_path.size() == 2 && dos_path[1] == kDriveSeparator));
+  return !dos_path.empty() && (IsDosSeparator(dos_path.back()) ||
+                               (dos_path.size() == 2 && dos_path[1] == kDriveSeparator));
 }
 
 std::optional<Failure> CheckWords(std::span<const std::string> words,

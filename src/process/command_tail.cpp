@@ -1,6 +1,8 @@
 // Building the interpreter's command tail.
 #include "process/command_tail.h"
 
+#include <string>
+
 namespace kvasdorn {
 namespace {
 
@@ -10,16 +12,12 @@ constexpr std::uint8_t kCarriageReturn = 0x0D;
 }  // namespace
 
 std::vector<std::uint8_t> BuildCommandTail(std::optional<std::string_view> text) {
-  std::vector<std::uint8_t> tail;
-  if (!text) {
-    tail = {0x00, kCarriageReturn};
-    return tail;
-  }
-  tail.push_back(static_cast<std::uint8_t>(kRunOnce.size() + text->size()));
-  tail.insert(tail.end(), kRunOnce.begin(), kRunOnce.end());
-  tail.insert(tail.end(), text->begin(), text->end());
-  tail.push_back(kCarriageReturn);
-  return tail;
+  if (!text) return {0x00, kCarriageReturn};
+  std::string tail(1, static_cast<char>(kRunOnce.size() + text->size()));
+  tail += kRunOnce;
+  tail += *text;
+  tail += static_cast<char>(kCarriageReturn);
+  return {tail.begin(), tail.end()};
 }
 
 }  // namespace kvasdorn

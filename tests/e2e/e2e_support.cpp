@@ -65,9 +65,9 @@ Connection Connect(const Stream& stream, bool is_input) {
     case Stream::Kind::kInherit:
       return {};
     case Stream::Kind::kFile:
-      return {OpenOrFail(stream.path,
-                         is_input ? O_RDONLY
-                                  : O_WRONLY | O_CREAT | (stream.append ? O_APPEND : O_TRUNC)),
+      return {OpenOrFail(
+                  stream.path,
+                  is_input ? O_RDONLY : O_WRONLY | O_CREAT | (stream.append ? O_APPEND : O_TRUNC)),
               kNoDescriptor};
     case Stream::Kind::kDevNull:
       return {OpenOrFail("/dev/null", is_input ? O_RDONLY : O_WRONLY), kNoDescriptor};
@@ -97,26 +97,26 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
 }
 
 // Between fork and exec: async-signal-safe calls only.
-[[noreturn]] void BecomeChild(const RunOptions& options, const Connection (&streams)[3],
-                              int report, char* const* argv, char* const* envp) {
+[[noreturn]] void BecomeChild(const RunOptions& options, const Connection (&streams)[3], int report,
+                              char* const* argv, char* const* envp) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &default_action, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int target = 0; target < 3; ++target) {
+  bool ready = true;
+  for (int target = 0; target < 3 && ready; ++target) {
     const int source = streams[target].child;
     if (source == kNoDescriptor) continue;
     if (source == target) {
       fcntl(target, F_SETFD, 0);
     } else if (dup2(source, target) < 0) {
-      break;
+      ready = false;
     }
   }
   if (options.umask) umask(*options.umask);
-  bool ready = true;
-  if (options.group && setgid(*options.group) != 0) ready = false;
+  if (ready && options.group && setgid(*options.group) != 0) ready = false;
   if (ready && options.user && setuid(*options.user) != 0) ready = false;
   if (ready && !options.working_directory.empty() &&
       chdir(options.working_directory.c_str()) != 0) {
@@ -195,8 +195,8 @@ void MakeRemovable(const std::filesystem::path& root) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/kvasdorn-e2e-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kvasdorn-e2e-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
   path_ = pattern;
 }
@@ -261,8 +261,8 @@ MountedTmpfs::~MountedTmpfs() {
   if (umount(directory_.c_str()) != 0) umount2(directory_.c_str(), MNT_DETACH);
 }
 
-RunResult Run(const RunOptions& options) {
-  if (options.argv.empty()) throw std::runtime_error("Run needs argv[0]");
+RunResult RunBinary(const RunOptions& options) {
+  if (options.argv.empty()) throw std::runtime_error("RunBinary needs argv[0]");
   const IgnoringSigpipe ignoring;
   std::vector<std::string> arguments = options.argv;
   std::vector<std::string> environment = options.environment;

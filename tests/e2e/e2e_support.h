@@ -10,7 +10,7 @@
 //   run.argv = {KVASDORN_BINARY, "\\ZELK\\"};
 //   run.environment = {"COMSPEC=" KVASDORN_COMMAND_BINARY};
 //   run.working_directory = dir.path();
-//   RunResult result = Run(run);
+//   RunResult result = RunBinary(run);
 //   EXPECT_EQ(result.exit_status, 6);
 #pragma once
 
@@ -121,6 +121,6 @@ struct RunResult {
 // Starts the program with SIGPIPE at its default and no signal blocked, waits for it to
 // end, and returns what it did. Throws std::runtime_error when a redirection cannot be
 // set up in the test process.
-RunResult Run(const RunOptions& options);
+RunResult RunBinary(const RunOptions& options);
 
 }  // namespace kvasdorn::e2e

@@ -9,9 +9,7 @@
 namespace kvasdorn::dos::posix {
 namespace {
 
-std::string AsText(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.begin(), bytes.end()};
-}
+std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 struct TailRow {
   const char* name;
@@ -34,9 +32,11 @@ const TailRow kTailRows[] = {
     {"BytesPassUnchanged", {"\t\xFF\x01"}, " \t\xFF\x01\r"},
     {"CutAt126Characters", {std::string(200, 'x')}, " " + std::string(125, 'x') + "\r"},
     {"ExactlyFitting126", {std::string(125, 'x')}, " " + std::string(125, 'x') + "\r"},
-    {"CutInsideALaterArgument", {std::string(120, 'a'), "bcdefghij"},
+    {"CutInsideALaterArgument",
+     {std::string(120, 'a'), "bcdefghij"},
      " " + std::string(120, 'a') + " bcde\r"},
-    {"CutAtTheBlankOfTheNextArgument", {std::string(125, 'a'), "b"},
+    {"CutAtTheBlankOfTheNextArgument",
+     {std::string(125, 'a'), "b"},
      " " + std::string(125, 'a') + "\r"},
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,11 +57,13 @@ class PosixExec : public ::testing::Test {
   // its ignored signals, then ends with `exit_code`.
   std::string MakeProbe(int exit_code) {
     const std::string probe = scratch_ / "probe.sh";
-    WriteBytes(probe, "#!/bin/sh\n"
-                      "for a in \"$0\" \"$@\"; do printf '<%s>\\n' \"$a\"; done > \"$0.args\"\n"
-                      "printf '%s' \"$KV_PROBE\" > \"$0.env\"\n"
-                      "cat /proc/$$/status > \"$0.status\" 2>/dev/null\n"
-                      "exit " + std::to_string(exit_code) + "\n");
+    WriteBytes(probe,
+               "#!/bin/sh\n"
+               "for a in \"$0\" \"$@\"; do printf '<%s>\\n' \"$a\"; done > \"$0.args\"\n"
+               "printf '%s' \"$KV_PROBE\" > \"$0.env\"\n"
+               "cat /proc/$$/status > \"$0.status\" 2>/dev/null\n"
+               "exit " +
+                   std::to_string(exit_code) + "\n");
     chmod(probe.c_str(), 0755);
     return probe;
   }

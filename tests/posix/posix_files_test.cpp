@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,9 +251,7 @@ TEST_F(PosixFiles, OutOfHandlesIsTooManyOpenFiles) {
 
 class PosixFilesAsNobody : public PosixFiles {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(chmod(scratch_.path().c_str(), 0755), 0);
-  }
+  void SetUp() override { ASSERT_EQ(chmod(scratch_.path().c_str(), 0755), 0); }
   void ExpectAsNobody(const std::function<int()>& check, int expected) {
     const std::optional<int> result = RunInChild(check, true);
     if (!result) GTEST_SKIP() << "cannot run a child as user " << testing::kNobody;
@@ -261,8 +262,7 @@ class PosixFilesAsNobody : public PosixFiles {
 TEST_F(PosixFilesAsNobody, FileWithoutPermissionIsAccessDenied) {
   WriteBytes(scratch_ / "CHAIN.TXT", "secret");
   ASSERT_EQ(chmod((scratch_ / "CHAIN.TXT").c_str(), 0600), 0);
-  ExpectAsNobody([&] { return host_.OpenFile("chain.txt", kReadDenyWrite).error; },
-                 kAccessDenied);
+  ExpectAsNobody([&] { return host_.OpenFile("chain.txt", kReadDenyWrite).error; }, kAccessDenied);
 }
 
 TEST_F(PosixFilesAsNobody, CreateInUnwritableDirectoryIsAccessDenied) {
@@ -311,8 +311,10 @@ TEST_F(PosixFilesOnTmpfs, NoFreeDirectoryEntryWhenCreatingIsAccessDenied) {
   std::uint16_t error = 0;
   for (int i = 0; i < 8 && error == 0; ++i) {
     const Outcome<Handle> created = host_.CreateFile("disk\\f" + std::to_string(i), 0);
-    if (created.Failed()) error = created.error;
-    else host_.CloseFile(created.value);
+    if (created.Failed())
+      error = created.error;
+    else
+      host_.CloseFile(created.value);
   }
   EXPECT_EQ(error, kAccessDenied);
 }

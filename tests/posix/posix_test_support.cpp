@@ -74,11 +74,11 @@ void MakeDirectory(const std::string& path, mode_t mode) {
 }
 
 std::unique_ptr<MountedTmpfs> MountedTmpfs::Mount(const std::string& directory,
-                                                  const std::string& options,
-                                                  bool read_only) {
+                                                  const std::string& options, bool read_only) {
   if (geteuid() != 0) return nullptr;
   mkdir(directory.c_str(), 0755);
-  if (mount("tmpfs", directory.c_str(), "tmpfs", read_only ? MS_RDONLY : 0, options.c_str()) != 0) return nullptr;
+  if (mount("tmpfs", directory.c_str(), "tmpfs", read_only ? MS_RDONLY : 0, options.c_str()) != 0)
+    return nullptr;
   return std::make_unique<MountedTmpfs>(directory);
 }
 

@@ -39,8 +39,7 @@ void MakeDirectory(const std::string& path, mode_t mode = 0755);
 class MountedTmpfs {
  public:
   static std::unique_ptr<MountedTmpfs> Mount(const std::string& directory,
-                                             const std::string& options,
-                                             bool read_only = false);
+                                             const std::string& options, bool read_only = false);
   // Takes over the mount at `directory`.
   explicit MountedTmpfs(std::string directory) : directory_(std::move(directory)) {}
   ~MountedTmpfs();

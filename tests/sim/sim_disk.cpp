@@ -20,6 +20,22 @@ char UpperLetter(char letter) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
 }
 
+// DOS reads "NAME." as NAME: a blank extension is no extension.
+std::string WithoutBlankExtensions(const std::string& path) {
+  std::string result;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part.size() > 1 && part.back() == '.' && part != "..") part.pop_back();
+    result += part;
+    if (end < path.size()) result += '\\';
+    start = end + 1;
+  }
+  return result;
+}
+
 std::string ParentOf(const std::string& full) {
   const std::size_t slash = full.rfind('\\');
   return slash <= 2 ? full.substr(0, 3) : full.substr(0, slash);
@@ -122,7 +138,7 @@ dos::Outcome<std::string> SimDisk::FullPath(std::string_view path) const {
     if (base.back() != '\\') base += '\\';
     text = base + text;
   }
-  return {std::string(1, drive) + ":" + text, 0};
+  return {std::string(1, drive) + ":" + WithoutBlankExtensions(text), 0};
 }
 
 void SimDisk::AddDirectory(std::string_view path) {

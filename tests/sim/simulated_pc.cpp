@@ -103,7 +103,7 @@ dos::FarPointer SimulatedPc::OriginalVector(std::uint8_t vector) const {
 
 std::uint16_t SimulatedPc::Enter(Service service, dos::Handle handle, std::string_view path,
                                  std::string_view bytes) {
-  calls_.push_back({service, handle, std::string(path), std::string(bytes), 0});
+  calls_.push_back({service, handle, std::string(path), std::string(bytes), 0, handle});
   const int overall = static_cast<int>(calls_.size());
   const int of_service = static_cast<int>(
       std::count_if(calls_.begin(), calls_.end(),

@@ -28,13 +28,15 @@ enum class Service {
 std::string_view ServiceName(Service service);
 
 // One call the program made. `handle`, `path` and `bytes` are filled where the service
-// takes them; `error` is what the call reported (0 for success).
+// takes them; `error` is what the call reported (0 for success). `argument` keeps the
+// access byte of an open and the attributes of a create, whose `handle` is the result.
 struct Call {
   Service service;
   dos::Handle handle = 0;
   std::string path;
   std::string bytes;
   std::uint16_t error = 0;
+  std::uint16_t argument = 0;
 };
 
 // What EXEC was given.

@@ -46,7 +46,9 @@ const TailCase kTailCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandTailTest, testing::ValuesIn(kTailCases),
-                         [](const testing::TestParamInfo<TailCase>& row) { return row.param.name; });
+                         [](const testing::TestParamInfo<TailCase>& row) {
+                           return row.param.name;
+                         });
 
 TEST(CommandTail, IsCutAt126Characters) {
   const std::string arguments(200, 'x');

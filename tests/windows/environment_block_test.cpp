@@ -28,8 +28,7 @@ TEST_P(EnvironmentBlockTest, UpperCasesNamesOnly) {
 }
 
 const EnvironmentCase kEnvironmentCases[] = {
-    {"WindowsSpellingOfComSpecIsFoundAsDosSpells",
-     "ComSpec=C:\\windows\\system32\\cmd.exe\0",
+    {"WindowsSpellingOfComSpecIsFoundAsDosSpells", "ComSpec=C:\\windows\\system32\\cmd.exe\0",
      "COMSPEC=C:\\windows\\system32\\cmd.exe\0\0"s},
     {"ValuesKeepTheirCase", "Path=C:\\Bin;c:\\tools\0", "PATH=C:\\Bin;c:\\tools\0\0"s},
     {"OnlyTheFirstEqualsEndsTheName", "a=b=c\0", "A=b=c\0\0"s},

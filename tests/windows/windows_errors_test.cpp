@@ -36,7 +36,9 @@ const ErrorCase kFileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DosErrorTest, testing::ValuesIn(kFileCases),
-                         [](const testing::TestParamInfo<ErrorCase>& row) { return row.param.name; });
+                         [](const testing::TestParamInfo<ErrorCase>& row) {
+                           return row.param.name;
+                         });
 
 class ExecErrorTest : public testing::TestWithParam<ErrorCase> {};
 
@@ -58,7 +60,9 @@ const ErrorCase kExecCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExecErrorTest, testing::ValuesIn(kExecCases),
-                         [](const testing::TestParamInfo<ErrorCase>& row) { return row.param.name; });
+                         [](const testing::TestParamInfo<ErrorCase>& row) {
+                           return row.param.name;
+                         });
 
 TEST(DiskFull, IsBothOfWindowsNumbersForIt) {
   EXPECT_TRUE(IsDiskFull(112));  // ERROR_DISK_FULL

@@ -17,8 +17,7 @@ std::string_view TailText(std::span<const std::uint8_t> tail) {
   const std::size_t count = std::min<std::size_t>(tail[0], tail.size() - 1);
   const std::span<const std::uint8_t> body = tail.subspan(1, count);
   const auto end = std::find(body.begin(), body.end(), kTailEnd);
-  return {reinterpret_cast<const char*>(body.data()),
-          static_cast<std::size_t>(end - body.begin())};
+  return {reinterpret_cast<const char*>(body.data()), static_cast<std::size_t>(end - body.begin())};
 }
 
 }  // namespace

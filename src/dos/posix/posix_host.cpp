@@ -48,9 +48,7 @@ PosixHost::PosixHost(HostStart start)
 
 Version PosixHost::GetVersion() { return kReportedVersion; }
 
-FarPointer PosixHost::GetInterruptVector(std::uint8_t vector) {
-  return interrupt_vectors_[vector];
-}
+FarPointer PosixHost::GetInterruptVector(std::uint8_t vector) { return interrupt_vectors_[vector]; }
 
 // No trap is ever entered on this host; the vector is only kept so that a later Get
 // gives back what was set, as DOS would.
@@ -69,7 +67,6 @@ std::size_t PosixHost::StackRoom() { return kStackRoom; }
 
 // The program writes with write(2) and buffers nothing in stdio, so nothing is lost.
 void PosixHost::Terminate(std::uint8_t return_code) { _exit(return_code); }
-
 
 std::uint16_t PosixHost::Refuse(std::uint16_t error) {
   extended_error_ = error;

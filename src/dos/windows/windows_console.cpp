@@ -55,10 +55,9 @@ CursorPosition WindowsHost::GetCursor() {
 void WindowsHost::SetCursor(CursorPosition position) {
   const std::optional<Console> console = OutputConsole(handles_.Find(kStandardOutput));
   if (!console) return;
-  SetConsoleCursorPosition(
-      console->handle,
-      {static_cast<SHORT>(position.column),
-       static_cast<SHORT>(console->info.srWindow.Top + position.row)});
+  SetConsoleCursorPosition(console->handle,
+                           {static_cast<SHORT>(position.column),
+                            static_cast<SHORT>(console->info.srWindow.Top + position.row)});
 }
 
 void WindowsHost::WriteCharacters(std::uint8_t character, std::uint8_t attribute,

@@ -45,20 +45,38 @@ struct OpenMode {
 OpenMode OpenModeOf(std::uint8_t access_byte) {
   OpenMode mode;
   switch (access_byte & kAccessMask) {
-    case kReadAccess: mode.access = GENERIC_READ; break;
-    case kWriteAccess: mode.access = GENERIC_WRITE; break;
-    case kReadWriteAccess: mode.access = GENERIC_READ | GENERIC_WRITE; break;
-    default: return mode;
+    case kReadAccess:
+      mode.access = GENERIC_READ;
+      break;
+    case kWriteAccess:
+      mode.access = GENERIC_WRITE;
+      break;
+    case kReadWriteAccess:
+      mode.access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    default:
+      return mode;
   }
   switch (access_byte & kSharingMask) {
     // Compatibility mode lets every other opener in: DOS's own checks for it have no
     // counterpart in Windows.
-    case kCompatibility: mode.share = kAnyoneMayShare; break;
-    case kDenyAll: mode.share = 0; break;
-    case kDenyWrite: mode.share = FILE_SHARE_READ; break;
-    case kDenyRead: mode.share = FILE_SHARE_WRITE; break;
-    case kDenyNone: mode.share = kAnyoneMayShare; break;
-    default: return mode;
+    case kCompatibility:
+      mode.share = kAnyoneMayShare;
+      break;
+    case kDenyAll:
+      mode.share = 0;
+      break;
+    case kDenyWrite:
+      mode.share = FILE_SHARE_READ;
+      break;
+    case kDenyRead:
+      mode.share = FILE_SHARE_WRITE;
+      break;
+    case kDenyNone:
+      mode.share = kAnyoneMayShare;
+      break;
+    default:
+      return mode;
   }
   mode.valid = true;
   return mode;
@@ -80,7 +98,8 @@ DWORD CreationAttributes(std::uint16_t attributes) {
 }
 
 DWORD LongestCall(std::size_t bytes) {
-  return static_cast<DWORD>(std::min<std::size_t>(bytes, std::numeric_limits<std::uint16_t>::max()));
+  return static_cast<DWORD>(
+      std::min<std::size_t>(bytes, std::numeric_limits<std::uint16_t>::max()));
 }
 
 }  // namespace
@@ -179,8 +198,8 @@ Outcome<Handle> WindowsHost::OpenNative(std::string_view path, std::uint32_t acc
                                         std::uint32_t share, std::uint32_t disposition,
                                         std::uint32_t attributes) {
   if (handles_.Full()) return {0, Refuse(kTooManyOpenFiles)};
-  const HANDLE native = CreateFileA(HostPath(path).c_str(), access, share, nullptr, disposition,
-                                    attributes, nullptr);
+  const HANDLE native =
+      CreateFileA(HostPath(path).c_str(), access, share, nullptr, disposition, attributes, nullptr);
   if (native == INVALID_HANDLE_VALUE) return {0, Refuse(DosErrorFromWindows(GetLastError()))};
   return {*handles_.Add(native), 0};
 }

@@ -36,8 +36,8 @@ std::uint16_t WindowsHost::Execute(std::string_view path, const ExecParameterBlo
   PROCESS_INFORMATION child{};
   // No search: the application is the path as given, relative ones from the current
   // directory. The environment is the process's own, in Windows' spelling.
-  if (!CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                      nullptr, nullptr, &startup, &child)) {
+  if (!CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &child)) {
     return Refuse(ExecErrorFromWindows(GetLastError()));
   }
   WaitForSingleObject(child.hProcess, INFINITE);

@@ -50,7 +50,8 @@ std::vector<std::string> CurrentEnvironment() {
 
 void ApplyEdit(std::vector<std::string>& entries, std::string_view edit) {
   if (edit.starts_with('-')) {
-    std::erase_if(entries, [&](const std::string& entry) { return SameName(entry, edit.substr(1)); });
+    std::erase_if(entries,
+                  [&](const std::string& entry) { return SameName(entry, edit.substr(1)); });
   } else {
     entries.emplace_back(edit);
   }
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION child{};
-  if (!CreateProcessA(argv[1], line->data(), nullptr, nullptr, TRUE, 0, environment.data(),
-                      nullptr, &startup, &child)) {
+  if (!CreateProcessA(argv[1], line->data(), nullptr, nullptr, TRUE, 0, environment.data(), nullptr,
+                      &startup, &child)) {
     return Fail("cannot start the program");
   }
   WaitForSingleObject(child.hProcess, INFINITE);

@@ -1,0 +1,389 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: its unit tests, then end-to-end runs of kvasdorn.exe in
+# fresh directories with Wine's own cmd.exe as the command interpreter. Files and exit
+# statuses are compared byte for byte; what cmd prints is not, since Wine's cmd says
+# nothing on a good COPY and words its messages its own way.
+#
+#   tests/windows/wine_tests.sh BUILD_DIR
+#
+# Makes a fresh Wine prefix, keeps one wineserver for all runs and stops it at the end.
+# Prints what failed, a note on the cases left out, and one closing line:
+# "windows: N passed, M failed". Exits 1 when anything failed.
+set -uo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd) || exit 2
+top=$(cd "$(dirname "$0")/../.." && pwd)
+exe=$build/kvasdorn.exe
+launcher=$build/tests/windows/kvasdorn_launch.exe
+unit_tests=("$build/tests/kvasdorn_tests.exe" "$build/tests/windows/kvasdorn_windows_tests.exe")
+sample=$top/sample/board/CHAIN.TXT
+
+# Short, so that a board directory given with its drive fits the program's fields.
+scratch=$(mktemp -d /tmp/kvw.XXXXXX)
+export WINEPREFIX=$scratch/prefix WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+# No Mono or Gecko: a console program needs neither, and wineboot would offer them.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY COMSPEC
+
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+if ! wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1 || ! wineserver -w; then
+  echo "windows: wineboot failed:" >&2
+  cat "$scratch/wineboot.log" >&2
+  exit 1
+fi
+wineserver -p >/dev/null 2>&1
+
+passed=0
+failed=0
+
+# Windows' name for a host path: Wine's drive Z: is the root.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# --- Unit tests -------------------------------------------------------------------------
+
+for binary in "${unit_tests[@]}"; do
+  log=$scratch/$(basename "$binary").log
+  (cd "$scratch" && wine "$binary" --gtest_brief=1 </dev/null >"$log" 2>&1)
+  status=$?
+  ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log")
+  broken=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below:/\1/p' "$log")
+  ran=${ran:-0}
+  broken=${broken:-0}
+  if [ "$status" -ne 0 ] && [ "$broken" -eq 0 ]; then broken=1; fi
+  passed=$((passed + ran - broken))
+  failed=$((failed + broken))
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL: $(basename "$binary") (exit status $status)"
+    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -40
+  fi
+done
+
+# --- End-to-end runs --------------------------------------------------------------------
+
+# Each case gets a directory to run in; the board directory is made by the case. Cases on
+# C: run inside the prefix's drive_c, where \ZELK\ is drive_c/ZELK.
+drive_c=$WINEPREFIX/drive_c
+case_name=""
+case_dir=""
+problems=""
+status=0
+
+begin_case() {
+  case_name=$1
+  problems=""
+  case_dir=$scratch/cases/$case_name
+  mkdir -p "$case_dir"
+}
+
+begin_case_on_c() {
+  case_name=$1
+  problems=""
+  rm -rf "$drive_c/ZELK" "$drive_c/NODE"
+  mkdir -p "$drive_c/ZELK" "$drive_c/NODE"
+  case_dir=$drive_c/NODE
+}
+
+problem() { problems+="    $*"$'\n'; }
+
+end_case() {
+  if [ -z "$problems" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $case_name"
+    printf '%s' "$problems"
+    printf '    stdout: %q\n    stderr: %q\n' "$(cat "$scratch/stdout")" "$(cat "$scratch/stderr")"
+  fi
+}
+
+# kvasdorn.exe started by Wine with these arguments, from the case's directory.
+run() {
+  (cd "$case_dir" && wine "$exe" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
+  status=$?
+}
+
+# kvasdorn.exe started with exactly LINE as its command line; further arguments edit
+# the environment (-NAME drops a variable, NAME=VALUE adds one).
+run_line() {
+  printf '%s' "$1" >"$scratch/line"
+  shift
+  (cd "$case_dir" && wine "$launcher" "$(winpath "$exe")" "$(winpath "$scratch/line")" "$@" \
+    </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
+  status=$?
+}
+
+expect_status() { [ "$status" -eq "$1" ] || problem "exit status $status, expected $1"; }
+
+# FILE holds exactly the bytes of EXPECTED (a file).
+expect_file() {
+  if [ ! -f "$1" ]; then
+    problem "missing: ${1#"$scratch"/}"
+  elif ! cmp -s "$1" "$2"; then
+    problem "${1#"$scratch"/} differs from $(basename "$2")"
+  fi
+}
+
+# FILE holds exactly the bytes of the printf format BYTES.
+expect_bytes() {
+  printf "$2" >"$scratch/expected"
+  expect_file "$1" "$scratch/expected"
+}
+
+expect_missing() { [ ! -e "$1" ] || problem "should not exist: ${1#"$scratch"/}"; }
+
+expect_names() {
+  local names
+  names=$(cd "$1" && LC_ALL=C ls -A | tr '\n' ' ')
+  names=${names% }
+  [ "$names" = "$2" ] || problem "names in ${1#"$scratch"/}: '$names', expected '$2'"
+}
+
+# Standard error holds exactly the fatal report with MESSAGE, whatever the location.
+expect_report() {
+  sed -E 's/offset [0-9A-F]{4} in/offset XXXX in/' "$scratch/stderr" >"$scratch/report"
+  printf '\r\n\n%s\r\nError detected at offset XXXX in segment 00 of program KVASDORN\r\n' "$1" \
+    >"$scratch/expected"
+  cmp -s "$scratch/report" "$scratch/expected" || problem "stderr is not the report of: $1"
+}
+
+expect_no_report() { [ ! -s "$scratch/stderr" ] || problem "unexpected output on stderr"; }
+
+# A door file of COUNT lines: line 20 LINE20, the last line LAST, the others numbered.
+door_file() {
+  local count=$1 line20=$2 last=$3 i
+  for ((i = 1; i <= count; i++)); do
+    if [ "$i" -eq "$count" ]; then
+      printf '%s\r\n' "$last"
+    elif [ "$i" -eq 20 ]; then
+      printf '%s\r\n' "$line20"
+    else
+      printf 'LINE %02d\r\n' "$i"
+    fi
+  done
+}
+
+# What CHAIN.OUT holds after the door file of these lines, all of them plain: the lines
+# between CR LF, the last one ended by CR alone, then the end mark.
+chain_out_of() { sed '$ s/\r$/\r\x1A/' | head -c -1; }
+
+# The sample board's door file corrected: its line 20 of 19200 becomes 9600.
+expected_sample=$scratch/expected_sample
+sed '20 s/^19200\r$/9600\r/' "$sample" | chain_out_of >"$expected_sample"
+usage='Invalid Paramater, systax is:  KVASDORN \\ZELK\\ \r\n'
+short_messages='Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n'
+
+begin_case_on_c typical_run_on_c
+cp "$sample" "$drive_c/ZELK/CHAIN.TXT"
+run '\ZELK\'
+expect_status 6
+expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+expect_file "$drive_c/ZELK/CHAIN.TXT" "$expected_sample"
+expect_names "$drive_c/ZELK" "CHAIN.TXT"
+expect_no_report
+end_case
+
+begin_case board_below_current_directory
+mkdir -p "$case_dir/ZELK"
+cp "$sample" "$case_dir/ZELK/CHAIN.TXT"
+run 'ZELK\'
+expect_status 6
+expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$expected_sample"
+expect_no_report
+end_case
+
+begin_case board_on_z_given_with_its_drive
+mkdir -p "$case_dir/ZELK" "$case_dir/NODE"
+cp "$sample" "$case_dir/ZELK/CHAIN.TXT"
+board=$(winpath "$case_dir/ZELK/")
+case_dir=$case_dir/NODE
+run "$board"
+expect_status 6
+expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+expect_file "$case_dir/../ZELK/CHAIN.TXT" "$expected_sample"
+expect_names "$case_dir" "CHAIN.OUT"
+end_case
+
+begin_case lower_case_names
+mkdir -p "$case_dir/zelk"
+cp "$sample" "$case_dir/zelk/chain.txt"
+run 'ZELK\'
+expect_status 6
+expect_file "$case_dir/zelk/chain.txt" "$expected_sample"
+expect_names "$case_dir/zelk" "chain.txt"
+expect_names "$case_dir" "CHAIN.OUT zelk"
+end_case
+
+begin_case mixed_case_names_and_an_old_chain_out
+mkdir -p "$case_dir/Zelk"
+cp "$sample" "$case_dir/Zelk/Chain.Txt"
+printf 'old\r\n\x1A' >"$case_dir/chain.out"
+run 'zelk\'
+expect_status 6
+expect_file "$case_dir/Zelk/Chain.Txt" "$expected_sample"
+expect_file "$case_dir/chain.out" "$expected_sample"
+expect_names "$case_dir/Zelk" "Chain.Txt"
+expect_names "$case_dir" "Zelk chain.out"
+end_case
+
+begin_case short_door_file
+mkdir -p "$case_dir/ZELK"
+door_file 10 19200 2400 >"$case_dir/ZELK/CHAIN.TXT"
+cp "$case_dir/ZELK/CHAIN.TXT" "$scratch/door_before"
+run 'ZELK\'
+expect_status 0
+expect_bytes "$scratch/stdout" "$short_messages"
+door_file 10 19200 2400 | chain_out_of >"$scratch/expected_short"
+expect_file "$case_dir/CHAIN.OUT" "$scratch/expected_short"
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$scratch/door_before"
+expect_no_report
+end_case
+
+begin_case thirty_line_door_file
+mkdir -p "$case_dir/ZELK"
+door_file 30 19200 2400 >"$case_dir/ZELK/CHAIN.TXT"
+cp "$case_dir/ZELK/CHAIN.TXT" "$scratch/door_before"
+run 'ZELK\'
+expect_status 0
+expect_bytes "$scratch/stdout" "$short_messages"
+door_file 30 9600 2400 | chain_out_of >"$scratch/expected_30"
+expect_file "$case_dir/CHAIN.OUT" "$scratch/expected_30"
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$scratch/door_before"
+end_case
+
+begin_case thirty_one_line_door_file
+mkdir -p "$case_dir/ZELK"
+door_file 31 KB 1200 >"$case_dir/ZELK/CHAIN.TXT"
+run 'ZELK\'
+expect_status 7
+door_file 31 KB 1200 | chain_out_of >"$scratch/expected_31"
+expect_file "$case_dir/CHAIN.OUT" "$scratch/expected_31"
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$scratch/expected_31"
+end_case
+
+# The line format: TABs expanded on reading, trailing blanks dropped and blanks packed
+# into TABs on writing, long lines cut to 76 characters, a last line without its end.
+begin_case line_format_normalised
+mkdir -p "$case_dir/ZELK"
+{
+  printf 'NAME    VALUE\r\nTRAILING   \r\nA\tB\r\nIT'"'"'S    QUOTED\r\n'
+  printf '%s\r\n' "$(printf 'x%.0s' {1..80})"
+  door_file 33 19200 5760 | tail -n +6 | head -c -2
+} >"$case_dir/ZELK/CHAIN.TXT"
+run 'ZELK\'
+expect_status 3
+{
+  printf 'NAME\tVALUE\r\nTRAILING\r\nA\tB\r\nIT'"'"'S    QUOTED\r\n'
+  printf '%s\r\n' "$(printf 'x%.0s' {1..76})"
+  door_file 33 9600 5760 | tail -n +6
+} | chain_out_of >"$scratch/expected_format"
+expect_file "$case_dir/CHAIN.OUT" "$scratch/expected_format"
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$scratch/expected_format"
+end_case
+
+begin_case missing_board_directory
+run 'NOSUCH\'
+expect_status 99
+expect_report "QV: File status 92 on Z:CHAIN.TXT"
+expect_missing "$case_dir/CHAIN.OUT"
+expect_bytes "$scratch/stdout" ''
+end_case
+
+begin_case chain_out_that_must_not_be_overwritten
+mkdir -p "$case_dir/ZELK"
+cp "$sample" "$case_dir/ZELK/CHAIN.TXT"
+printf 'X\x1Akeep' >"$case_dir/CHAIN.OUT"
+run 'ZELK\'
+expect_status 99
+expect_report "QV: File status 9I on Z:CHAIN.OUT"
+expect_bytes "$case_dir/CHAIN.OUT" 'X\x1Akeep'
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$sample"
+end_case
+
+begin_case no_parameter
+run
+expect_status 0
+expect_bytes "$scratch/stdout" "$usage"
+expect_names "$case_dir" ""
+end_case
+
+begin_case no_comspec
+mkdir -p "$case_dir/ZELK"
+cp "$sample" "$case_dir/ZELK/CHAIN.TXT"
+run_line 'KVASDORN ZELK\' -COMSPEC
+expect_status 6
+expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$sample"
+expect_no_report
+end_case
+
+begin_case comspec_names_no_program
+mkdir -p "$case_dir/ZELK"
+cp "$sample" "$case_dir/ZELK/CHAIN.TXT"
+run_line 'KVASDORN ZELK\' -COMSPEC "COMSPEC=$(winpath "$case_dir/ZELK/CHAIN.TXT")"
+expect_status 6
+expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$sample"
+end_case
+
+# Windows' variable names know no case and the host hands DOS's block over with upper-case
+# names, so this one is found, where DOS would miss it.
+begin_case comspec_in_lower_case_is_found
+mkdir -p "$case_dir/ZELK"
+cp "$sample" "$case_dir/ZELK/CHAIN.TXT"
+run_line 'KVASDORN ZELK\' -COMSPEC 'comspec=C:\windows\system32\cmd.exe'
+expect_status 6
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$expected_sample"
+end_case
+
+# The option group: a "/" typed straight after the program's name, which only an exact
+# command line can give.
+option_case() {
+  local name=$1 line=$2 want_status=$3 outcome=$4
+  begin_case_on_c "$name"
+  cp "$sample" "$drive_c/ZELK/CHAIN.TXT"
+  run_line "$line"
+  expect_status "$want_status"
+  case $outcome in
+    replaced)
+      expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+      expect_file "$drive_c/ZELK/CHAIN.TXT" "$expected_sample"
+      expect_no_report
+      ;;
+    usage)
+      expect_bytes "$scratch/stdout" "$usage"
+      expect_file "$drive_c/ZELK/CHAIN.TXT" "$sample"
+      ;;
+    *)
+      expect_report "$outcome"
+      expect_missing "$case_dir/CHAIN.OUT"
+      expect_file "$drive_c/ZELK/CHAIN.TXT" "$sample"
+      ;;
+  esac
+  end_case
+}
+
+option_case option_group_is_taken_off 'KVASDORN/D \ZELK\' 6 replaced
+option_case option_letters_up_to_the_backslash 'KVASDORN/abc\ZELK\' 6 replaced
+option_case option_group_after_a_quoted_name '"KVASDORN.EXE"/D \ZELK\' 6 replaced
+option_case blank_before_slash_is_no_option_group 'KVASDORN /D \ZELK\' 99 \
+  "QV: File status 94 on <UNOPENED-FILE>"
+option_case digit_ends_the_option_group 'KVASDORN/9\ZELK\' 99 "QV: File status 92 on C:CHAIN.TXT"
+option_case slash_alone_leaves_no_parameter 'KVASDORN/' 0 usage
+option_case tab_is_not_skipped $'KVASDORN\t\\ZELK\\' 99 "QV: File status 94 on <UNOPENED-FILE>"
+option_case two_characters_are_too_few 'KVASDORN C:' 0 usage
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "note: permission cases left out: as root, Wine lets read-only files be written"
+fi
+echo "windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
