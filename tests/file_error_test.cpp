@@ -193,12 +193,12 @@ TEST_P(FileStatusTest, GivesTheStatus) {
   pc.Disk().AddFile(kDoorPath, "line\r\n");
   row.set_up(pc);
   EXPECT_EQ(RunOperation(pc, row), row.status);
-  EXPECT_EQ(pc.LiveMemoryBlocks(), row.operation == Operation::CloseFile ||
-                                           row.operation == Operation::WriteRecord ||
-                                           row.status != kStatusSuccess
-                                       ? (row.operation == Operation::WriteRecord ? 1u : 0u)
-                                       : 1u);
-  if (row.dos_major < 3) EXPECT_EQ(pc.CallsOf(Service::GetExtendedError).size(), 0u);
+  const bool left_open = row.operation == Operation::WriteRecord ||
+                         (row.status == kStatusSuccess && row.operation != Operation::CloseFile);
+  EXPECT_EQ(pc.LiveMemoryBlocks(), left_open ? 1u : 0u) << "a failed call gives the block back";
+  if (row.dos_major < 3) {
+    EXPECT_EQ(pc.CallsOf(Service::GetExtendedError).size(), 0u) << "DOS 2.x has none to give";
+  }
 }
 
 void Nothing(sim::SimulatedPc&) {}
