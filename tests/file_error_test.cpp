@@ -419,16 +419,18 @@ TEST_P(FileAbortTest, ReportsOnceAndEndsWith99) {
   pc.Disk().AddFile(kDoorPath, DoorText(3));
   GetParam().set_up(pc);
   const std::optional<std::string> out_before = pc.Disk().File(kOutPath);
+  const std::optional<std::string> door_before = pc.Disk().File(kDoorPath);
+  const std::size_t others_on_door = pc.Disk().HandlesOn(kDoorPath);
   DoorRun run(GetParam().door_name);
   EXPECT_EQ(run.Run(pc), 99);
   EXPECT_EQ(pc.Output(dos::kStandardError), GetParam().report);
   ExpectByteByByteOnStandardError(pc);
   EXPECT_EQ(pc.Disk().File(kOutPath), out_before) << "CHAIN.OUT is neither made nor touched";
-  EXPECT_EQ(pc.Disk().File(kDoorPath), DoorText(3));
+  EXPECT_EQ(pc.Disk().File(kDoorPath), door_before);
   EXPECT_FALSE(run.door.file.IsOpen());
   EXPECT_FALSE(run.out.file.IsOpen());
   EXPECT_EQ(pc.LiveMemoryBlocks(), 0u);
-  EXPECT_EQ(pc.Disk().HandlesOn(kDoorPath), 0u) << "the stop closed the door file";
+  EXPECT_EQ(pc.Disk().HandlesOn(kDoorPath), others_on_door) << "the stop closed the door file";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -482,14 +484,16 @@ TEST(FileAbortTest, EndOfFileComesBackToTheCallerOfAnAbortingFile) {
   pc.Disk().AddFile(kDoorPath, "");
   NamedFile door("\\ZELK\\CHAIN.TXT", true);
   CallStatus read = kCallSucceeded;
-  EXPECT_EQ(pc.Run([&](ProcessState& process) {
+  FileStatus status_after_read;
+  const int status = pc.Run([&](ProcessState& process) {
     OpenInput(process, door.file, kOpenDoorSite);
     read = ReadNext(process, door.file, kReadSite);
+    status_after_read = door.file.Status();
     StopProgram(process, kStopSite);
-  }),
-            0);
+  });
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(read, kCallFailed);
-  EXPECT_EQ(door.file.Status(), kStatusEndOfFile);
+  EXPECT_EQ(status_after_read, kStatusEndOfFile);
   EXPECT_EQ(pc.Output(dos::kStandardError), "");
 }
 
