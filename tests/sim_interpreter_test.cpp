@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace kvasdorn::sim {
@@ -11,10 +12,10 @@ namespace {
 constexpr std::string_view kInterpreter = "C:\\COMMAND.COM";
 
 std::vector<std::uint8_t> Tail(std::string_view text) {
-  std::vector<std::uint8_t> tail{static_cast<std::uint8_t>(text.size())};
-  tail.insert(tail.end(), text.begin(), text.end());
-  tail.push_back('\r');
-  return tail;
+  std::string tail(1, static_cast<char>(text.size()));
+  tail += text;
+  tail += '\r';
+  return {tail.begin(), tail.end()};
 }
 
 struct TailCase {

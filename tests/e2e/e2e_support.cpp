@@ -52,6 +52,7 @@ void CloseIfOpen(int& descriptor) {
 struct Connection {
   int child = kNoDescriptor;
   int parent = kNoDescriptor;
+  bool closed_in_child = false;
 };
 
 int OpenOrFail(const std::string& path, int flags) {
@@ -64,6 +65,8 @@ Connection Connect(const Stream& stream, bool is_input) {
   switch (stream.kind) {
     case Stream::Kind::kInherit:
       return {};
+    case Stream::Kind::kClosed:
+      return {kNoDescriptor, kNoDescriptor, true};
     case Stream::Kind::kFile:
       return {OpenOrFail(
                   stream.path,
@@ -114,6 +117,10 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
     } else if (dup2(source, target) < 0) {
       ready = false;
     }
+  }
+  // Only once every stream is in place, so that no source descriptor goes with it.
+  for (int target = 0; target < 3; ++target) {
+    if (streams[target].closed_in_child) close(target);
   }
   if (options.umask) umask(*options.umask);
   if (ready && options.group && setgid(*options.group) != 0) ready = false;

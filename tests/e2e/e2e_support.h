@@ -78,6 +78,7 @@ struct Stream {
     kDevNull,     // /dev/null
     kDevFull,     // /dev/full: every write fails with ENOSPC
     kClosedPipe,  // a pipe whose other end is already closed: EPIPE on write, EOF on read
+    kClosed,      // no descriptor at all: the child starts with this stream not open
   };
   Kind kind = Kind::kCapture;
   std::string path;     // for kFile
@@ -90,6 +91,7 @@ struct Stream {
   static Stream DevNull() { return {Kind::kDevNull, {}, false}; }
   static Stream DevFull() { return {Kind::kDevFull, {}, false}; }
   static Stream ClosedPipe() { return {Kind::kClosedPipe, {}, false}; }
+  static Stream Closed() { return {Kind::kClosed, {}, false}; }
 };
 
 struct RunOptions {

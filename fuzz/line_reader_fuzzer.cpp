@@ -1,0 +1,134 @@
+// Fuzz target: the line reader on arbitrary file contents. Every line it delivers is
+// compared with the line format's rules worked out afresh here, and the reader is held
+// to how it may move through the bytes.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "fuzz_check.h"
+#include "records/line_bytes.h"
+#include "records/line_reader.h"
+#include "records/line_record.h"
+
+namespace {
+
+using kvasdorn::ByteSource;
+using kvasdorn::LineRecord;
+using kvasdorn::LineResult;
+
+static_assert(sizeof(LineRecord) == 76, "a record is 76 characters, one byte each");
+
+// A file in memory that traps the reader when it takes the end mark: a 0x1A, real or
+// shown past the last byte, always stays for the next read, so nothing after it is
+// ever looked at.
+class WatchedSource final : public ByteSource {
+ public:
+  explicit WatchedSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint8_t Peek() override { return ByteAt(at_); }
+  void Take() override {
+    FUZZ_CHECK(at_ < bytes_.size());
+    FUZZ_CHECK(bytes_[at_] != kvasdorn::kEndMark);
+    ++at_;
+  }
+  std::size_t Taken() const { return at_; }
+  std::uint8_t ByteAt(std::size_t at) const {
+    return at < bytes_.size() ? bytes_[at] : kvasdorn::kEndMark;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+struct ExpectedLine {
+  LineRecord record;
+  std::size_t characters = 0;  // columns filled by the line itself
+  std::size_t end = 0;         // where the next line starts
+};
+
+// The line that starts at `from`, straight from the rules: CR ends it and takes one LF or
+// FF after it along; 0x1A ends it and stays; TAB moves to the next multiple of 8 within
+// the record; every other byte is stored while there is room.
+ExpectedLine ExpectLine(const WatchedSource& file, std::size_t from) {
+  ExpectedLine line;
+  line.record.fill(kvasdorn::kSpace);
+  std::size_t at = from;
+  while (file.ByteAt(at) != kvasdorn::kEndMark) {
+    const std::uint8_t byte = file.ByteAt(at++);
+    if (byte == kvasdorn::kCarriageReturn) {
+      const std::uint8_t next = file.ByteAt(at);
+      if (next == kvasdorn::kLineFeed || next == kvasdorn::kFormFeed) ++at;
+      break;
+    }
+    if (byte == kvasdorn::kTab) {
+      const std::size_t next_stop = (line.characters / kvasdorn::kTabWidth + 1) *
+                                    kvasdorn::kTabWidth;
+      line.characters = next_stop < kvasdorn::kRecordLength ? next_stop
+                                                            : kvasdorn::kRecordLength;
+    } else if (line.characters < kvasdorn::kRecordLength) {
+      line.record[line.characters++] = byte;
+    }
+  }
+  line.end = at;
+  return line;
+}
+
+bool Holds(const LineRecord& record, std::uint8_t byte) {
+  for (const std::uint8_t stored : record) {
+    if (stored == byte) return true;
+  }
+  return false;
+}
+
+void CheckEndOfFile(WatchedSource& file, LineRecord& record) {
+  const LineRecord before = record;
+  const std::size_t taken = file.Taken();
+  for (int again = 0; again < 2; ++again) {
+    FUZZ_CHECK(kvasdorn::ReadLine(file, record) == LineResult::EndOfFile);
+    FUZZ_CHECK(record == before);
+    FUZZ_CHECK(file.Taken() == taken);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  WatchedSource file(bytes);
+  kvasdorn::SpanSource plain(bytes);
+  LineRecord record;
+  LineRecord plain_record;
+  // Something that no line leaves behind, so that a byte the reader forgets shows.
+  for (std::size_t column = 0; column < record.size(); ++column) {
+    record[column] = static_cast<std::uint8_t>(0x80 + column);
+  }
+  plain_record = record;
+
+  // Every line takes at least one byte, so the file has at most `size` of them.
+  for (std::size_t lines = 0; lines <= size; ++lines) {
+    const std::size_t start = file.Taken();
+    if (file.ByteAt(start) == kvasdorn::kEndMark) {
+      CheckEndOfFile(file, record);
+      FUZZ_CHECK(kvasdorn::ReadLine(plain, plain_record) == LineResult::EndOfFile);
+      FUZZ_CHECK(plain_record == record);
+      return 0;
+    }
+    const ExpectedLine expected = ExpectLine(file, start);
+    FUZZ_CHECK(kvasdorn::ReadLine(file, record) == LineResult::Line);
+    FUZZ_CHECK(file.Taken() > start);
+    FUZZ_CHECK(file.Taken() == expected.end);
+    FUZZ_CHECK(!Holds(record, kvasdorn::kCarriageReturn));
+    FUZZ_CHECK(!Holds(record, kvasdorn::kEndMark));
+    for (std::size_t column = expected.characters; column < record.size(); ++column) {
+      FUZZ_CHECK(record[column] == kvasdorn::kSpace);
+    }
+    FUZZ_CHECK(record == expected.record);
+
+    // The in-memory source that the program's own tests use reads the same lines.
+    FUZZ_CHECK(kvasdorn::ReadLine(plain, plain_record) == LineResult::Line);
+    FUZZ_CHECK(plain_record == record);
+    FUZZ_CHECK(plain.Taken() == file.Taken());
+  }
+  FUZZ_CHECK(!"the reader delivered more lines than the file has bytes");
+  return 0;
+}

@@ -1,0 +1,90 @@
+// Files the running user may not read or write, met by kvasdorn run without privileges:
+// the report names the file, and neither the door file nor CHAIN.OUT changes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/host_failures_support.h"
+
+namespace kvasdorn::e2e::host_failures {
+namespace {
+
+constexpr mode_t kNoAccess = 0000;
+constexpr mode_t kReadOnly = 0444;
+constexpr mode_t kReadable = 0644;
+constexpr std::string_view kOldChainOut = "an earlier CHAIN.OUT\r\n";
+
+class UnprivilegedTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    std::string why_not;
+    std::optional<Unprivileged> found = FindUnprivileged(why_not);
+    if (!found) GTEST_SKIP() << why_not;
+    identity_ = *found;
+    HandOver(Node());
+  }
+
+  // Makes `path` the unprivileged user's own, as a node's files would be.
+  void HandOver(const std::string& path) {
+    if (!identity_.user) return;
+    ASSERT_EQ(chown(path.c_str(), *identity_.user, *identity_.group), 0) << path;
+  }
+
+  void SetMode(const std::string& path, mode_t mode) {
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+
+  RunResult RunUnprivileged() {
+    RunOptions run = KvasdornOptions();
+    run.user = identity_.user;
+    run.group = identity_.group;
+    return RunBinary(run);
+  }
+
+  Unprivileged identity_;
+};
+
+// The same user and directories with nothing taken away: the failures below come from
+// the one file's mode, not from the set-up.
+TEST_F(UnprivilegedTest, ReadableDoorFileIsInstalled) {
+  const std::vector<std::string> lines = DoorLines(33);
+  WriteFile(DoorFile(), AsDosText(lines));
+  HandOver(dir_ / "ZELK");
+  HandOver(DoorFile());
+  const RunResult result = RunUnprivileged();
+  EXPECT_EQ(result.exit_status, 6);
+  EXPECT_EQ(result.standard_output, kCopied);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(ReadFile(DoorFile()), AsChainOut(Corrected(lines)));
+}
+
+TEST_F(UnprivilegedTest, UnreadableDoorFileIsStatus91) {
+  const std::string door = AsDosText(DoorLines(33));
+  WriteFile(DoorFile(), door);
+  SetMode(DoorFile(), kNoAccess);
+  const RunResult result = RunUnprivileged();
+  SetMode(DoorFile(), kReadable);
+  EXPECT_EQ(result.exit_status, 99);
+  EXPECT_EQ(result.standard_error, Report("QV: File status 91 on C:CHAIN.TXT", "0040"));
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(ReadFile(DoorFile()), door);
+  EXPECT_TRUE(ListDirectory(Node()).empty()) << "CHAIN.OUT is not created";
+}
+
+TEST_F(UnprivilegedTest, ReadOnlyChainOutIsStatus91) {
+  const std::string door = AsDosText(DoorLines(33));
+  WriteFile(DoorFile(), door);
+  WriteFile(ChainOut(), kOldChainOut);
+  HandOver(ChainOut());
+  SetMode(ChainOut(), kReadOnly);
+  const RunResult result = RunUnprivileged();
+  EXPECT_EQ(result.exit_status, 99);
+  EXPECT_EQ(result.standard_error, Report("QV: File status 91 on C:CHAIN.OUT", "0046"));
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(ReadFile(DoorFile()), door);
+  EXPECT_EQ(ReadFile(ChainOut()), kOldChainOut);
+  EXPECT_EQ(FileMode(ChainOut()), kReadOnly);
+  EXPECT_EQ(ListDirectory(Node()), std::vector<std::string>{"CHAIN.OUT"});
+}
+
+}  // namespace
+}  // namespace kvasdorn::e2e::host_failures

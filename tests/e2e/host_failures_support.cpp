@@ -1,0 +1,99 @@
+// The shared set-up of the host failure tests.
+#include "e2e/host_failures_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kvasdorn::e2e::host_failures {
+
+namespace {
+
+constexpr std::string_view kUnknownSpeed = "19200";
+constexpr std::string_view kReplacementSpeed = "9600";
+constexpr std::string_view kFillLetters = "abcdefghijklmnopqrstuvwxyz";
+constexpr int kUsageStatus = 1;  // kvasdorn-command without arguments
+constexpr mode_t kReachableDirectory = 0755;
+
+}  // namespace
+
+std::string DosName(std::string host_path) {
+  std::replace(host_path.begin(), host_path.end(), '/', '\\');
+  return host_path;
+}
+
+std::string Report(std::string_view message, std::string_view offset) {
+  return "\r\n\n" + std::string(message) + "\r\nError detected at offset " + std::string(offset) +
+         " in segment 00 of program KVASDORN\r\n";
+}
+
+std::vector<std::string> DoorLines(int count, std::size_t width, std::string last_line) {
+  std::vector<std::string> lines;
+  for (int number = 1; number <= count; ++number) {
+    std::string digits = std::to_string(number);
+    std::string line = "Line" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
+    for (std::size_t i = 0; line.size() < width; ++i) {
+      line += kFillLetters[i % kFillLetters.size()];
+    }
+    lines.push_back(std::move(line));
+  }
+  if (count > kSpeedLineIndex) lines[kSpeedLineIndex] = kUnknownSpeed;
+  if (count > kSpeedLineIndex + 1) lines.back() = std::move(last_line);
+  return lines;
+}
+
+std::string AsDosText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string AsChainOut(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (std::size_t i = 0; i < lines.size(); ++i) bytes += (i ? "\n" : "") + lines[i] + "\r";
+  return bytes + "\x1A";
+}
+
+std::vector<std::string> Corrected(std::vector<std::string> lines) {
+  if (lines.size() > kSpeedLineIndex) lines[kSpeedLineIndex] = kReplacementSpeed;
+  return lines;
+}
+
+std::optional<Unprivileged> FindUnprivileged(std::string& why_not) {
+  if (geteuid() != 0) return Unprivileged{};
+  RunOptions probe;
+  probe.argv = {KVASDORN_COMMAND_BINARY};
+  probe.working_directory = "/";
+  probe.user = kNobody;
+  probe.group = kNoGroup;
+  const RunResult result = RunBinary(probe);
+  if (result.start_error != 0 || result.exit_status != kUsageStatus) {
+    why_not = "running the binaries as user 65534 failed (" +
+              std::string(result.start_error != 0 ? std::strerror(result.start_error)
+                                                  : "unexpected exit status") +
+              "), so no unprivileged user is to be had";
+    return std::nullopt;
+  }
+  return Unprivileged{kNobody, kNoGroup};
+}
+
+BoardTest::BoardTest() {
+  // Another user must be able to reach the board and the node below the test directory.
+  if (chmod(dir_.path().c_str(), kReachableDirectory) != 0) {
+    ADD_FAILURE() << "cannot open up " << dir_.path();
+  }
+  MakeDirectory(dir_ / "ZELK");
+  MakeDirectory(dir_ / "NODE");
+}
+
+RunOptions BoardTest::KvasdornOptions(std::vector<std::string> environment) const {
+  RunOptions run;
+  run.argv = {KVASDORN_BINARY, Board()};
+  run.environment = std::move(environment);
+  run.working_directory = Node();
+  return run;
+}
+
+}  // namespace kvasdorn::e2e::host_failures

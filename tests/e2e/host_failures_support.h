@@ -1,0 +1,70 @@
+// What the tests of real host failures share: a board directory and a node's working
+// directory side by side, door files built to a size, the bytes the program leaves
+// behind, and a user without privileges to run the binaries as.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace kvasdorn::e2e::host_failures {
+
+inline constexpr std::string_view kCopied = "        1 file(s) copied\n";
+inline constexpr std::string_view kShortMessages =
+    "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n";
+// Door files shorter than this stop before anything is installed.
+inline constexpr int kShortestFullDoorFile = 31;
+inline constexpr int kSpeedLineIndex = 19;  // line 20
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
+
+// The DOS way of naming a host path: C: is the root, backslashes between.
+std::string DosName(std::string host_path);
+
+// The fatal report exactly as standard error receives it.
+std::string Report(std::string_view message, std::string_view offset);
+
+// `count` lines "Line00001" and on, filled up with letters to `width` (no blanks, so
+// that no tab packing changes them); line 20 an unknown speed, the last `last_line`.
+std::vector<std::string> DoorLines(int count, std::size_t width = 0,
+                                   std::string last_line = "2400");
+// The lines as a door file from the board: CR LF after each.
+std::string AsDosText(const std::vector<std::string>& lines);
+// The lines as the program writes CHAIN.OUT: CR LF between, CR and 0x1A at the end.
+std::string AsChainOut(const std::vector<std::string>& lines);
+// The lines with line 20 as the pass writes it for an unknown speed.
+std::vector<std::string> Corrected(std::vector<std::string> lines);
+
+// A user and group to run the binaries as, with no privilege over files: the test's
+// own when it is not root; nobody/nogroup when it is root and the binaries can be run
+// that way. Empty, with the reason, when neither works.
+struct Unprivileged {
+  std::optional<uid_t> user;
+  std::optional<gid_t> group;
+};
+std::optional<Unprivileged> FindUnprivileged(std::string& why_not);
+
+// A board directory ZELK/ and a node's working directory NODE/, apart.
+class BoardTest : public testing::Test {
+ protected:
+  BoardTest();
+
+  std::string Board() const { return DosName(dir_ / "ZELK") + "\\"; }
+  std::string DoorFile() const { return dir_ / "ZELK/CHAIN.TXT"; }
+  std::string Node() const { return dir_ / "NODE"; }
+  std::string ChainOut() const { return dir_ / "NODE/CHAIN.OUT"; }
+
+  // kvasdorn with the board as its parameter and kvasdorn-command as COMSPEC.
+  RunOptions KvasdornOptions(std::vector<std::string> environment = {
+                                 "COMSPEC=" KVASDORN_COMMAND_BINARY}) const;
+
+  TempDir dir_;
+};
+
+}  // namespace kvasdorn::e2e::host_failures
