@@ -4,22 +4,21 @@
 //
 //   measure RUNS WARMUP PREPARE -- COMMAND [ARG...] [:: COMMAND [ARG...]]...
 //
-// PREPARE is a shell command run untimed before every run ("" for none). Prints
-// "MEDIAN_SECONDS PEAK_RSS_KIB LAST_EXIT_STATUS".
-#include <spawn.h>
+// PREPARE is a shell command run untimed before every run ("" for none). The commands'
+// standard output goes to /dev/null. Prints "MEDIAN_SECONDS PEAK_RSS_KIB LAST_EXIT_STATUS".
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -35,13 +34,21 @@ struct Outcome {
 };
 
 Outcome RunOnce(const Command& command) {
-  pid_t child = 0;
-  if (posix_spawnp(&child, command[0], nullptr, nullptr, command.data(), environ) != 0) {
-    return {kSpawnFailed, 0};
+  // fork, not posix_spawn: a child that shares our memory until its exec would count our
+  // pages in its peak.
+  const pid_t child = fork();
+  if (child == 0) {
+    // Output is thrown away, as hyperfine does; a fatal report on stderr still shows.
+    const int null_device = open("/dev/null", O_WRONLY);
+    if (null_device >= 0) dup2(null_device, STDOUT_FILENO);
+    execvp(command[0], command.data());
+    _exit(kSpawnFailed);
   }
+  if (child < 0) return {kSpawnFailed, 0};
   int status = 0;
   rusage usage{};
   while (wait4(child, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return {kSpawnFailed, 0};
   }
   // Linux counts the peak of the child's own waited-for children in ru_maxrss too.
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
@@ -92,8 +99,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 6 || argv[4] != kCommandsStart) {
-    std::fputs("usage: measure RUNS WARMUP PREPARE -- COMMAND [ARG...] [:: COMMAND...]\n",
-               stderr);
+    std::fputs("usage: measure RUNS WARMUP PREPARE -- COMMAND [ARG...] [:: COMMAND...]\n", stderr);
     return 2;
   }
   const int runs = std::atoi(argv[1]);

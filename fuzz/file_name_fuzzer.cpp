@@ -101,7 +101,8 @@ void CheckShape(const ResolvedName& resolved) {
   FUZZ_CHECK(std::none_of(path.begin(), path.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
   // The drive may itself be a backslash: the directory starts after the ":".
   const std::size_t last_mark = path.rfind('\\');
-  const std::size_t name_start = last_mark == std::string::npos || last_mark < 2 ? 2 : last_mark + 1;
+  const std::size_t name_start =
+      last_mark == std::string::npos || last_mark < 2 ? 2 : last_mark + 1;
   FUZZ_CHECK(name_start - 2 <= 63);
   const std::size_t dot = path.find('.', name_start);
   FUZZ_CHECK(dot != std::string::npos);
@@ -138,8 +139,8 @@ bool SamePaths(const std::optional<ResolvedName>& a, const std::optional<Resolve
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const auto drive = static_cast<std::uint8_t>(static_cast<std::uint8_t>(data[0] - 'A') %
-                                               kDriveLetters);
+  const auto drive =
+      static_cast<std::uint8_t>(static_cast<std::uint8_t>(data[0] - 'A') % kDriveLetters);
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string_view content = input.substr(0, std::min(input.size(), kFieldWidth));
 

@@ -61,10 +61,9 @@ ExpectedLine ExpectLine(const WatchedSource& file, std::size_t from) {
       break;
     }
     if (byte == kvasdorn::kTab) {
-      const std::size_t next_stop = (line.characters / kvasdorn::kTabWidth + 1) *
-                                    kvasdorn::kTabWidth;
-      line.characters = next_stop < kvasdorn::kRecordLength ? next_stop
-                                                            : kvasdorn::kRecordLength;
+      const std::size_t next_stop =
+          (line.characters / kvasdorn::kTabWidth + 1) * kvasdorn::kTabWidth;
+      line.characters = next_stop < kvasdorn::kRecordLength ? next_stop : kvasdorn::kRecordLength;
     } else if (line.characters < kvasdorn::kRecordLength) {
       line.record[line.characters++] = byte;
     }

@@ -98,8 +98,7 @@ void CheckLine(const LineRecord& record, std::size_t count, bool after_line) {
   } else if (!HoldsAny(characters, {kvasdorn::kTab})) {
     // Packing only ever stands a TAB for spaces that end a group of 8.
     const std::vector<std::uint8_t> expanded = Expanded(text);
-    FUZZ_CHECK(std::equal(expanded.begin(), expanded.end(), characters.begin(),
-                          characters.end()));
+    FUZZ_CHECK(std::equal(expanded.begin(), expanded.end(), characters.begin(), characters.end()));
     FUZZ_CHECK(static_cast<std::size_t>(std::count(text.begin(), text.end(), kvasdorn::kTab)) ==
                PackableGroups(characters));
   }
@@ -111,8 +110,7 @@ void CheckLine(const LineRecord& record, std::size_t count, bool after_line) {
 // the next line's LF or the end mark follows.
 LineRecord WithoutSpecialBytes(LineRecord record) {
   for (std::uint8_t& byte : record) {
-    if (byte == kvasdorn::kCarriageReturn || byte == kvasdorn::kTab ||
-        byte == kvasdorn::kEndMark) {
+    if (byte == kvasdorn::kCarriageReturn || byte == kvasdorn::kTab || byte == kvasdorn::kEndMark) {
       byte = static_cast<std::uint8_t>(byte ^ 0x40);  // 'M', 'I', 'Z'
     }
   }

@@ -61,9 +61,9 @@ void CheckParameter(std::span<const std::uint8_t> tail) {
   FUZZ_CHECK(text == expected.text);
   FUZZ_CHECK(options == expected.options);
   // The text is a piece of the tail, blanks at its end and all.
-  FUZZ_CHECK(text.empty() || std::string_view(reinterpret_cast<const char*>(tail.data()),
-                                              tail.size())
-                                     .find(text) != std::string_view::npos);
+  FUZZ_CHECK(text.empty() ||
+             std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()).find(text) !=
+                 std::string_view::npos);
 
   // The group only ever adds flags.
   std::bitset<26> preset;
@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::erase(without_cr, kCr);
   CheckParameter(without_cr);
 
-  std::vector<std::uint8_t> as_dos(tail.begin(), tail.begin() + std::min(tail.size(), kLongestText));
+  std::vector<std::uint8_t> as_dos(tail.begin(),
+                                   tail.begin() + std::min(tail.size(), kLongestText));
   as_dos.push_back(kCr);
   CheckParameter(as_dos);
   return 0;

@@ -2,6 +2,7 @@
 #include "e2e/e2e_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -123,6 +124,8 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
     if (streams[target].closed_in_child) close(target);
   }
   if (options.umask) umask(*options.umask);
+  // Root's supplementary groups would otherwise go along and open what the modes close.
+  if (ready && options.user && setgroups(0, nullptr) != 0) ready = false;
   if (ready && options.group && setgid(*options.group) != 0) ready = false;
   if (ready && options.user && setuid(*options.user) != 0) ready = false;
   if (ready && !options.working_directory.empty() &&

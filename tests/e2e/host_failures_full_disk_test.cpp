@@ -107,22 +107,20 @@ TEST_P(FullDiskTest, ReportsStatus34AndLeavesDoorFileAlone) {
   EXPECT_EQ(ReadFile(ChainOut()), complete.substr(0, room))
       << "the blocks that fitted, no end mark";
   EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
-  const std::vector<std::string> node =
-      row.fill_first ? std::vector<std::string>{"CHAIN.OUT", "FILLER"}
-                     : std::vector<std::string>{"CHAIN.OUT"};
+  const std::vector<std::string> node = row.fill_first
+                                            ? std::vector<std::string>{"CHAIN.OUT", "FILLER"}
+                                            : std::vector<std::string>{"CHAIN.OUT"};
   EXPECT_EQ(ListDirectory(Node()), node);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Disks, FullDiskTest,
     testing::Values(
-        FullDiskCase{"FullBeforeFirstBlockOfTheFirstLines", true, DoorSize::kSeveralBlocks,
-                     "0090"},
+        FullDiskCase{"FullBeforeFirstBlockOfTheFirstLines", true, DoorSize::kSeveralBlocks, "0090"},
         FullDiskCase{"FillsWhileRemainingLinesAreWritten", false, DoorSize::kBeyondFreeSpace,
                      "00A8"},
         FullDiskCase{"FillsAtTheCloseOfChainOut", false, DoorSize::kLastBlockOverflows, "00BA"},
-        FullDiskCase{"FullWhenTheStopClosesAfterAShortDoorFile", true, DoorSize::kShort,
-                     "0078"}),
+        FullDiskCase{"FullWhenTheStopClosesAfterAShortDoorFile", true, DoorSize::kShort, "0078"}),
     [](const testing::TestParamInfo<FullDiskCase>& row) { return row.param.name; });
 
 }  // namespace

@@ -57,8 +57,7 @@ class UnstartableInterpreterTest : public BoardTest,
 TEST_P(UnstartableInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
   const std::vector<std::string> lines = DoorLines(33, 0, "38400");
   WriteFile(DoorFile(), AsDosText(lines));
-  const RunResult result =
-      RunBinary(KvasdornOptions({"COMSPEC=" + MakeComspec(GetParam().kind)}));
+  const RunResult result = RunBinary(KvasdornOptions({"COMSPEC=" + MakeComspec(GetParam().kind)}));
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.exit_status, kStatusFor38400);
   EXPECT_EQ(ReadFile(DoorFile()), AsDosText(lines));
@@ -80,20 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Large enough that the copy takes a while, so that the kills land before, inside and
 // after it.
-constexpr int kLargeDoorLines = 60000;
+constexpr int kLargeDoorLines = 48000;
 constexpr std::size_t kLargeLineWidth = 70;
 constexpr int kKilledRuns = 16;
 constexpr double kDelayStepMilliseconds = 2.5;
 constexpr std::uint32_t kDelaySeed = 5;
 constexpr std::string_view kTemporaryPrefix = ".kvasdorn-copy-";
 
-// Starts kvasdorn-command with the program's arguments and SIGKILLs it after `delay`.
+// Starts kvasdorn-command with the program's arguments and SIGKILLs it after the delay;
+// the shell's own word on the killed job stays off standard error.
 std::string KillingWrapper(double delay_seconds) {
   char delay[32];
   std::snprintf(delay, sizeof delay, "%.4f", delay_seconds);
-  return std::string("#!/bin/sh\n") + "\"" KVASDORN_COMMAND_BINARY "\" \"$@\" &\n" +
-         "child=$!\n" + "/bin/sleep " + delay + "\n" + "kill -KILL \"$child\" 2>/dev/null\n" +
-         "wait \"$child\"\n" + "exit 0\n";
+  return std::string("#!/bin/sh\n") + "\"" KVASDORN_COMMAND_BINARY "\" \"$@\" &\n" + "child=$!\n" +
+         "/bin/sleep " + delay + "\n" + "kill -KILL \"$child\" 2>/dev/null\n" +
+         "wait \"$child\" 2>/dev/null\n" + "exit 0\n";
 }
 
 // Where two byte strings first differ, for a message that does not print megabytes.
@@ -144,10 +144,10 @@ TEST_F(KilledInterpreterTest, DoorFileIsOldOrNewNeverAMixture) {
     const std::string door = ReadFile(DoorFile());
     const bool is_old = door == old_door;
     const bool is_new = door == new_door;
-    EXPECT_TRUE(is_old || is_new)
-        << "kill after " << delay_ms << " ms left " << door.size()
-        << " bytes, apart from the old at " << FirstDifference(door, old_door)
-        << " and from the new at " << FirstDifference(door, new_door);
+    EXPECT_TRUE(is_old || is_new) << "kill after " << delay_ms << " ms left " << door.size()
+                                  << " bytes, apart from the old at "
+                                  << FirstDifference(door, old_door) << " and from the new at "
+                                  << FirstDifference(door, new_door);
     kept_old += is_old;
     got_new += is_new;
     const int left = ClearLeftovers();

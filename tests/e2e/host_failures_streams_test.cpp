@@ -1,5 +1,6 @@
 // Standard output or standard error that nobody can write to: a closed pipe, /dev/full,
 // or no descriptor at all. Messages that cannot be written are lost; the run is not.
+#include <ostream>
 #include <tuple>
 
 #include "e2e/host_failures_support.h"
@@ -36,6 +37,10 @@ const char* NameOf(Scenario scenario) {
 
 // An existing CHAIN.OUT that the program must not overwrite ("9I").
 constexpr std::string_view kProtectedChainOut = "X\x1A protected";
+
+// Names for the test listing instead of the rows' bytes.
+void PrintTo(const DeadStream& stream, std::ostream* out) { *out << stream.name; }
+void PrintTo(Scenario scenario, std::ostream* out) { *out << NameOf(scenario); }
 
 using StreamCase = std::tuple<DeadStream, Scenario>;
 

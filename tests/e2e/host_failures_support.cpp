@@ -33,7 +33,8 @@ std::vector<std::string> DoorLines(int count, std::size_t width, std::string las
   std::vector<std::string> lines;
   for (int number = 1; number <= count; ++number) {
     std::string digits = std::to_string(number);
-    std::string line = "Line" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
+    std::string line =
+        "Line" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
     for (std::size_t i = 0; line.size() < width; ++i) {
       line += kFillLetters[i % kFillLetters.size()];
     }

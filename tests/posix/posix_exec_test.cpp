@@ -25,10 +25,8 @@ using testing::WriteBytes;
 constexpr std::uint64_t kSigpipeBit = std::uint64_t{1} << (SIGPIPE - 1);
 
 std::vector<std::uint8_t> Tail(const std::string& text) {
-  std::vector<std::uint8_t> tail{static_cast<std::uint8_t>(text.size() + 3), '/', 'C', ' '};
-  tail.insert(tail.end(), text.begin(), text.end());
-  tail.push_back(0x0D);
-  return tail;
+  const std::string tail = static_cast<char>(text.size() + 3) + std::string("/C ") + text + '\r';
+  return {tail.begin(), tail.end()};
 }
 
 // The SigIgn mask of /proc/<pid>/status, as written there (hexadecimal).

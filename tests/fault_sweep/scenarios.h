@@ -1,0 +1,58 @@
+// The boards the fault sweep runs on, and one run of the whole program on such a board
+// with everything a later check looks at taken down.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fault_sweep/fault_plan.h"
+#include "sim/simulated_pc.h"
+
+namespace kvasdorn::sweep {
+
+inline constexpr const char* kDoorFile = "C:\\ZELK\\CHAIN.TXT";
+inline constexpr const char* kChainOut = "C:\\WORK\\CHAIN.OUT";
+inline constexpr const char* kDoorDosPath = "c:\\zelk\\chain.txt";
+inline constexpr const char* kChainOutDosPath = "c:chain.out";
+
+// One board: the door file's bytes and, when there is one, a CHAIN.OUT left from before.
+struct Scenario {
+  const char* name;
+  std::string door_text;
+  std::optional<std::string> old_chain_out;
+};
+
+std::vector<Scenario> SweepScenarios();
+
+// What the interpreter found when EXEC started it.
+struct ExecSnapshot {
+  std::optional<std::string> chain_out;
+  std::size_t handles_on_door = 0;
+  std::uint8_t result = 0;
+};
+
+struct BoardRun {
+  int status = -1;
+  std::vector<sim::Call> calls;
+  std::string standard_output;  // what reached handle 1
+  std::string standard_error;   // what reached handle 2
+  std::map<std::string, std::string> files_before;
+  std::map<std::string, std::string> files_after;
+  std::size_t open_handles = 0;
+  std::size_t handles_on_door = 0;
+  std::size_t handles_on_chain_out = 0;
+  bool fault_reached = false;
+  bool traps_restored = false;
+  std::optional<ExecSnapshot> exec;
+
+  std::optional<std::string> ChainOut() const;
+  std::optional<std::string> DoorFile() const;
+};
+
+// Runs the program on the board, with `plan` injected when there is one.
+BoardRun RunBoard(const Scenario& scenario, const FaultPlan* plan);
+
+}  // namespace kvasdorn::sweep
