@@ -10,7 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "command/copy_messages.h"
 #include "dos/posix/errno_mapping.h"
@@ -45,17 +47,20 @@ class HeldSignals {
   sigset_t previous_;
 };
 
-// Removed again unless it was renamed into place.
+// Removed again unless it was renamed into place. Where the host can, the file is made
+// without a name and named only just before the rename, so that even a copy killed
+// outright leaves nothing behind.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& directory)
-      : path_(dos::posix::JoinHostPath(directory, kTemporaryPattern)) {
+  explicit TemporaryFile(const std::string& directory) : directory_(directory) {
+    if (OpenUnnamed()) return;
+    path_ = dos::posix::JoinHostPath(directory, kTemporaryPattern);
     descriptor_ = mkstemp(path_.data());
     if (descriptor_ < 0) error_ = errno;
   }
   ~TemporaryFile() {
     if (descriptor_ >= 0) close(descriptor_);
-    if (created() && !renamed_) unlink(path_.c_str());
+    if (!path_.empty() && created() && !renamed_) unlink(path_.c_str());
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -64,6 +69,25 @@ class TemporaryFile {
   int error() const { return error_; }
   int descriptor() const { return descriptor_; }
   const std::string& path() const { return path_; }
+  // Gives an unnamed file its name beside the destination; returns errno or 0.
+  int Name() {
+    if (!path_.empty()) return 0;
+    std::random_device random;
+    for (int attempt = 0; attempt < kNamingAttempts; ++attempt) {
+      std::string name(kTemporaryPattern);
+      std::string_view letters = kNameLetters;
+      for (std::size_t at = name.size() - 6; at < name.size(); ++at) {
+        name[at] = letters[random() % letters.size()];
+      }
+      const std::string path = dos::posix::JoinHostPath(directory_, name);
+      if (linkat(AT_FDCWD, ProcessPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        path_ = path;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
   // Closes the file, reporting what the close reports (a late full disk, for one).
   int Close() {
     const int closed = close(descriptor_);
@@ -73,7 +97,25 @@ class TemporaryFile {
   void MarkRenamed() { renamed_ = true; }
 
  private:
-  std::string path_;
+  static constexpr int kNamingAttempts = 100;
+  static constexpr std::string_view kNameLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+  // The unnamed file is only of use when it can be named again through /proc.
+  bool OpenUnnamed() {
+#ifdef O_TMPFILE
+    descriptor_ = open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor_ < 0) return false;
+    if (access(ProcessPath().c_str(), F_OK) == 0) return true;
+    close(descriptor_);
+    descriptor_ = -1;
+#endif
+    return false;
+  }
+  std::string ProcessPath() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
+
+  std::string directory_;
+  std::string path_;  // empty while the file has no name
   int descriptor_ = -1;
   int error_ = 0;
   bool renamed_ = false;
@@ -168,6 +210,9 @@ std::uint16_t FillTemporary(int source, TemporaryFile& temporary, const Attribut
   if (std::uint16_t failed = CopyBytes(source, temporary.descriptor())) return failed;
   if (std::uint16_t failed = ApplyAttributes(temporary.descriptor(), attributes)) return failed;
   if (std::uint16_t failed = Flush(temporary.descriptor())) return failed;
+  if (int named = temporary.Name(); named != 0) {
+    return DosErrorFromErrno(named, ErrnoContext::kCreatingFile);
+  }
   if (int closed = temporary.Close(); closed != 0) return WriteError(closed);
   return 0;
 }

@@ -34,6 +34,15 @@ std::string DoorText(int count, const std::string& body, const std::string& last
   return text;
 }
 
+bool OpensForWriting(const sim::Call& call) {
+  if (call.service == sim::Service::CreateFile || call.service == sim::Service::CreateNewFile) {
+    return true;
+  }
+  const std::uint8_t mode = call.argument & sim::kAccessModeMask;
+  return call.service == sim::Service::OpenFile &&
+         (mode == sim::kWriteAccess || mode == sim::kReadWriteAccess);
+}
+
 }  // namespace
 
 std::vector<Scenario> SweepScenarios() {
@@ -87,6 +96,9 @@ BoardRun RunBoard(const Scenario& scenario, const FaultPlan* plan) {
   run.standard_output = pc->Output(dos::kStandardOutput);
   run.standard_error = pc->Output(dos::kStandardError);
   run.files_after = pc->Disk().Files();
+  for (const sim::Call& call : run.calls) {
+    if (OpensForWriting(call)) run.write_targets.push_back(pc->Disk().FullPath(call.path).value);
+  }
   run.open_handles = pc->Disk().OpenHandles();
   run.handles_on_door = pc->Disk().HandlesOn(kDoorFile);
   run.handles_on_chain_out = pc->Disk().HandlesOn(kChainOut);

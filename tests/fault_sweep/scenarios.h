@@ -41,6 +41,8 @@ struct BoardRun {
   std::string standard_error;   // what reached handle 2
   std::map<std::string, std::string> files_before;
   std::map<std::string, std::string> files_after;
+  // The full path of every file the program opened for writing or created.
+  std::vector<std::string> write_targets;
   std::size_t open_handles = 0;
   std::size_t handles_on_door = 0;
   std::size_t handles_on_chain_out = 0;

@@ -1,0 +1,47 @@
+// What a faulted run must end with, worked out from the calls that failed in it: the
+// first failure the program cannot go on from decides the one report; every other
+// failure is one the program goes past.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fault_sweep/fault_plan.h"
+#include "fault_sweep/scenarios.h"
+#include "process/request_location.h"
+
+namespace kvasdorn::sweep {
+
+struct ExpectedReport {
+  std::string message;
+  RequestLocation location;
+};
+
+struct Expectation {
+  std::optional<ExpectedReport> report;  // set when the run must end with 99
+  int deciding_call = 0;                 // the call that ends the run, counted from 1
+  // A block of the door file could not be read: the reader takes that for its end.
+  bool door_input_cut = false;
+  // The stop's close of CHAIN.OUT failed after a report: the process ends at once.
+  bool nested_failure = false;
+};
+
+// The clean run gives CHAIN.OUT as it must be; `run` is the faulted run.
+Expectation Expect(const BoardRun& clean, const FaultPlan& plan, const BoardRun& run);
+
+// The bytes of CHAIN.OUT before its end mark, as the clean run left it.
+std::string CleanBody(const BoardRun& clean);
+
+// Whether the call failed: refused, or (a WriteFile) cut short by the plan.
+class FailedCalls {
+ public:
+  FailedCalls(const FaultPlan& plan, const std::vector<sim::Call>& calls);
+  bool Failed(std::size_t index) const { return failed_[index]; }
+  bool CutShort(std::size_t index) const { return cut_[index]; }
+
+ private:
+  std::vector<bool> failed_;
+  std::vector<bool> cut_;
+};
+
+}  // namespace kvasdorn::sweep
