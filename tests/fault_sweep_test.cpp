@@ -1,25 +1,64 @@
+// The fault sweep: every DOS call of a whole run is made to fail, in every way it can,
+// once and from then on, and each faulted run is held to what the program promises a
+// sysop: one exact report and 99, or the documented outcome of a failure it goes past;
+// the door file kept or correctly replaced; nothing left open or written elsewhere.
 #include <gtest/gtest.h>
+
 #include <iostream>
-#include "sim/simulated_pc.h"
-#include "sim/sim_interpreter.h"
-namespace kvasdorn { namespace {
-TEST(FaultSweepProbe, Dump) {
-  for (int count : {33, 30, 200}) {
-  for (bool existing : {false, true}) {
-  sim::SimulatedPc pc;
-  pc.SetEnvironment({"PATH=C:\\DOS", "COMSPEC=C:\\COMMAND.COM"});
-  pc.InstallProgram("C:\\COMMAND.COM", sim::CommandInterpreter());
-  pc.Disk().SetCurrentDirectory('C', "\\WORK");
-  std::string text;
-  for (int i = 1; i <= count; ++i) text += (i == 20 ? std::string("19200") : "LINE" + std::to_string(i) + "    some text") + "\r\n";
-  pc.Disk().AddFile("C:\\ZELK\\CHAIN.TXT", text);
-  if (existing) pc.Disk().AddFile("C:\\WORK\\CHAIN.OUT", "old\r\n");
-  pc.SetCommandTail(" \\ZELK\\");
-  int st = pc.RunProgram();
-  std::cout << "count " << count << " existing " << existing << " status " << st << " calls " << pc.Calls().size() << "\n";
-  if (count == 200 || existing) continue;
-  int k = 0;
-  for (const auto& c : pc.Calls()) std::cout << ++k << " " << sim::ServiceName(c.service) << " h=" << c.handle << " p=" << c.path << " n=" << c.bytes.size() << " e=" << c.error << " a=" << c.argument << "\n";
-  }}
+#include <set>
+
+#include "fault_sweep/fault_plan.h"
+#include "fault_sweep/invariants.h"
+#include "fault_sweep/scenarios.h"
+
+namespace kvasdorn::sweep {
+namespace {
+
+class FaultSweepBoard : public testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultSweepBoard, EveryFailingCallKeepsThePromise) {
+  const Scenario& scenario = GetParam();
+  const BoardRun clean = RunBoard(scenario, nullptr);
+  ASSERT_EQ(clean.status, scenario.clean_status);
+  ASSERT_EQ(BytesAsked(clean, dos::kStandardError), "");
+  ASSERT_TRUE(clean.ChainOut().has_value());
+
+  const std::vector<FaultPlan> plans = WaysToFail(clean.calls);
+  std::set<int> swept_calls;
+  std::size_t findings = 0;
+  for (const FaultPlan& plan : plans) {
+    swept_calls.insert(plan.call);
+    const BoardRun run = RunBoard(scenario, &plan);
+    for (const std::string& finding : CheckFaultedRun(scenario, clean, plan, run)) {
+      ++findings;
+      ADD_FAILURE() << scenario.name << ", " << plan.Describe() << ": " << finding;
+    }
+  }
+  EXPECT_EQ(swept_calls.size(), clean.calls.size()) << "some call was never made to fail";
+
+  std::cout << "[ SWEEP    ] " << scenario.name << ": " << clean.calls.size() << " calls, "
+            << plans.size() << " faulted runs, " << findings << " findings\n";
+  RecordProperty("dos_calls", static_cast<int>(clean.calls.size()));
+  RecordProperty("faulted_runs", static_cast<int>(plans.size()));
 }
-}}
+
+// A fault one call past the clean run's last is never met: the sweep's count of calls
+// is the whole run.
+TEST_P(FaultSweepBoard, NoCallLiesBeyondTheCleanRun) {
+  const Scenario& scenario = GetParam();
+  const BoardRun clean = RunBoard(scenario, nullptr);
+  const FaultPlan beyond{static_cast<int>(clean.calls.size()) + 1, sim::Service::Terminate,
+                         FaultKind::Refusal, dos::kGeneralFailure, 0, 0, true};
+  const BoardRun run = RunBoard(scenario, &beyond);
+  EXPECT_FALSE(run.fault_reached);
+  EXPECT_EQ(run.calls.size(), clean.calls.size());
+  EXPECT_EQ(run.status, clean.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultSweep, FaultSweepBoard, testing::ValuesIn(SweepScenarios()),
+                         [](const testing::TestParamInfo<Scenario>& row) {
+                           return std::string(row.param.name);
+                         });
+
+}  // namespace
+}  // namespace kvasdorn::sweep

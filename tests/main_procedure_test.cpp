@@ -3,47 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
+#include "sim/sim_interpreter.h"
 #include "sim/simulated_pc.h"
+#include "support/door_text.h"
 
 namespace kvasdorn {
 namespace {
+
+using testing_support::AsChainOut;
+using testing_support::AsDosText;
+using testing_support::DoorLines;
+using testing_support::FatalReport;
+using testing_support::WithSpeed;
 
 using sim::Service;
 
 constexpr const char* kInterpreter = "C:\\COMMAND.COM";
 constexpr const char* kDoorFile = "C:\\ZELK\\CHAIN.TXT";
-
-// A door file of `count` lines; line 20 and the last line as given.
-std::vector<std::string> DoorLines(int count, std::string speed_line = "19200",
-                                   std::string last_line = "2400") {
-  std::vector<std::string> lines;
-  for (int number = 1; number <= count; ++number) {
-    lines.push_back("LINE" + std::to_string(number));
-  }
-  if (count >= 20) lines[19] = speed_line;
-  if (count >= 21) lines.back() = last_line;
-  return lines;
-}
-
-std::string AsDosText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// What CHAIN.OUT holds after these lines are written and closed.
-std::string AsChainOut(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (std::size_t i = 0; i < lines.size(); ++i) bytes += (i ? "\n" : "") + lines[i] + "\r";
-  return bytes + "\x1A";
-}
-
-std::string Report(std::string_view message, std::string_view offset) {
-  return "\r\n\n" + std::string(message) + "\r\nError detected at offset " + std::string(offset) +
-         " in segment 00 of program KVASDORN\r\n";
-}
 
 class MainProcedureTest : public testing::Test {
  protected:
@@ -52,14 +28,7 @@ class MainProcedureTest : public testing::Test {
     pc_.Disk().SetCurrentDirectory('C', "\\WORK");
     pc_.InstallProgram(kInterpreter, [this](sim::SimulatedPc& pc, const sim::ExecRecord& exec) {
       open_handles_at_exec_ = pc.Disk().OpenHandles();
-      // A stand-in COPY: "/C COPY SOURCE DESTINATION".
-      std::istringstream words(std::string(exec.command_tail.begin() + 4, exec.command_tail.end() - 1));
-      std::string command, source, destination;
-      words >> command >> source >> destination;
-      const std::optional<std::string> bytes = pc.Disk().File(source);
-      if (!bytes) return 1;
-      pc.Disk().AddFile(destination, *bytes);
-      return 0;
+      return sim::CommandInterpreter()(pc, exec);
     });
   }
 
@@ -217,14 +186,14 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ShortDoorFileTest,
 TEST_F(MainProcedureTest, MissingBoardDirectoryIsFatalBeforeChainOut) {
   pc_.SetCommandTail(" \\NOWHERE\\");
   EXPECT_EQ(pc_.RunProgram(), 99);
-  EXPECT_EQ(pc_.Output(dos::kStandardError), Report("QV: File status 92 on C:CHAIN.TXT", "0040"));
+  EXPECT_EQ(pc_.Output(dos::kStandardError), FatalReport("QV: File status 92 on C:CHAIN.TXT", "0040"));
   EXPECT_FALSE(pc_.Disk().File("C:\\WORK\\CHAIN.OUT"));
 }
 
 TEST_F(MainProcedureTest, ParameterEndingInBlanksNamesNoFile) {
   EXPECT_EQ(Run(" \\ZELK\\  ", DoorLines(33)), 99);
   EXPECT_EQ(pc_.Output(dos::kStandardError),
-            Report("QV: File status 94 on <UNOPENED-FILE>", "0040"));
+            FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
 }
 
 TEST_F(MainProcedureTest, WithoutInterpreterDoorFileStaysAndStatusStillFollows) {

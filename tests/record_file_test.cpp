@@ -534,14 +534,31 @@ INSTANTIATE_TEST_SUITE_P(
                      false}),
     [](const ::testing::TestParamInfo<ResourceCase>& row) { return std::string(row.param.shows); });
 
-TEST_F(RecordFileTest, ReadErrorCountsAsEndOfData) {
+// A read DOS refuses must never pass for the end of the file: the door file would then
+// be replaced by a copy cut short.
+TEST_F(RecordFileTest, ReadErrorAtOpenFailsTheOpen) {
   pc.Disk().AddFile(kDoorPath, "first\r\nsecond\r\n");
   pc.AddFault({Service::ReadFile, 2, dos::kGeneralFailure, false});  // the first block
   NamedFile door("\\ZELK\\CHAIN.TXT");
+  EXPECT_EQ(Open(door.file, true), kCallFailed);
+  EXPECT_EQ(door.file.Status(), kStatusOtherRefusal);
+  EXPECT_FALSE(door.file.IsOpen());
+  EXPECT_EQ(pc.Disk().OpenHandles(), 0u);
+  EXPECT_EQ(pc.LiveMemoryBlocks(), 0u);
+}
+
+TEST_F(RecordFileTest, ReadErrorInALaterBlockFailsTheRead) {
+  std::string door_bytes;
+  for (int line = 0; line < 100; ++line) door_bytes += "0123456789012345678\r\n";  // 2,100 bytes
+  pc.Disk().AddFile(kDoorPath, door_bytes);
+  pc.AddFault({Service::ReadFile, 3, dos::kAccessDenied, false});  // the second block
+  NamedFile door("\\ZELK\\CHAIN.TXT");
   ASSERT_EQ(Open(door.file, true), kCallSucceeded);
-  EXPECT_EQ(Read(door.file), kCallFailed);
-  EXPECT_EQ(door.file.Status(), kStatusEndOfFile);
-  EXPECT_EQ(pc.CallsOf(Service::ReadFile).size(), 2u) << "no further read once the data ended";
+  CallStatus status = kCallSucceeded;
+  int lines = 0;
+  while ((status = Read(door.file)) == kCallSucceeded) ++lines;
+  EXPECT_EQ(door.file.Status(), kStatusNoAccess);
+  EXPECT_LT(lines, 100);
 }
 
 TEST_F(RecordFileTest, DeviceInformationAskedForTheOpenedHandle) {

@@ -20,6 +20,7 @@ struct BlockBuffer {
   std::size_t offset = 0;      // next byte within the block
   std::size_t valid = 0;       // input: bytes of the block read from the file
   bool end_of_data = false;    // input: DOS had no further bytes to give
+  bool read_failed = false;    // input: DOS refused a seek or read of the file
 };
 
 // False when DOS has no memory for it.

@@ -8,10 +8,16 @@ void FillBlock(dos::Dos& dos, dos::Handle handle, BlockBuffer& block, std::uint3
   block.offset = 0;
   block.valid = 0;
   block.end_of_data = true;
-  if (dos.SeekFile(handle, position).Failed()) return;
+  if (dos.SeekFile(handle, position).Failed()) {
+    block.read_failed = true;
+    return;
+  }
   const dos::Outcome<std::uint16_t> read =
       dos.ReadFile(handle, block.memory.bytes.first(kBlockSize));
-  if (read.Failed()) return;
+  if (read.Failed()) {
+    block.read_failed = true;
+    return;
+  }
   block.valid = read.value;
   block.end_of_data = read.value == 0;
 }

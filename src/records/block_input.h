@@ -8,8 +8,9 @@
 
 namespace kvasdorn {
 
-// Reads the block that begins at `position`. A read DOS refuses counts as the end of the
-// file's data: the reader then sees the end mark, as it does after the last byte.
+// Reads the block that begins at `position`. After a read DOS refuses the reader sees the
+// end mark, and `read_failed` tells the operation that the file did not really end
+// there: a door file cut short must never pass for a complete one.
 void FillBlock(dos::Dos& dos, dos::Handle handle, BlockBuffer& block, std::uint32_t position);
 
 class BlockInput final : public ByteSource {

@@ -16,13 +16,23 @@ constexpr std::uint8_t kReadCompatible = 0x00;  // DOS 2.x knows no sharing
 constexpr std::uint8_t kFirstDosWithSharing = 3;
 constexpr std::size_t kHeaderLength = 4;
 
+enum class Beginning { Text, RecordHeader, Unreadable };
+
 // A file whose second byte is the end mark begins with the header of another record
 // organisation. Whatever record length it names, this system reads only text.
-bool BeginsWithRecordHeader(dos::Dos& dos, dos::Handle handle) {
+Beginning ExamineBeginning(dos::Dos& dos, dos::Handle handle) {
   std::array<std::uint8_t, kHeaderLength> header{};
-  if (dos.SeekFile(handle, 0).Failed()) return false;
+  if (dos.SeekFile(handle, 0).Failed()) return Beginning::Unreadable;
   const dos::Outcome<std::uint16_t> read = dos.ReadFile(handle, header);
-  return !read.Failed() && read.value == kHeaderLength && header[1] == kEndMark;
+  if (read.Failed()) return Beginning::Unreadable;
+  const bool header_found = read.value == kHeaderLength && header[1] == kEndMark;
+  return header_found ? Beginning::RecordHeader : Beginning::Text;
+}
+
+FileStatus GiveUpOpenFile(ProcessState& process, RecordFile& file, dos::Handle handle,
+                          FileStatus status) {
+  process.dos.CloseFile(handle);
+  return AbandonOpen(process, file, status);
 }
 
 FileStatus OpenForInput(ProcessState& process, RecordFile& file) {
@@ -40,11 +50,18 @@ FileStatus OpenForInput(ProcessState& process, RecordFile& file) {
 
   // Names of this program always give disk files; the answer changes nothing.
   dos.GetDeviceInformation(opened.value);
-  if (BeginsWithRecordHeader(dos, opened.value)) {
-    dos.CloseFile(opened.value);
-    return AbandonOpen(process, file, kStatusBadName);
+  const Beginning beginning = ExamineBeginning(dos, opened.value);
+  if (beginning == Beginning::Unreadable) {
+    return GiveUpOpenFile(process, file, opened.value, MapDosError(dos));
   }
+  if (beginning == Beginning::RecordHeader) {
+    return GiveUpOpenFile(process, file, opened.value, kStatusBadName);
+  }
+  internals.block.read_failed = false;
   FillBlock(dos, opened.value, internals.block, 0);
+  if (internals.block.read_failed) {
+    return GiveUpOpenFile(process, file, opened.value, MapDosError(dos));
+  }
   internals.handle = opened.value;
   internals.state = OpenState::OpenForInput;
   return kStatusSuccess;

@@ -303,4 +303,9 @@ RunResult RunBinary(const RunOptions& options) {
   return result;
 }
 
+std::string DosName(std::string host_path) {
+  std::replace(host_path.begin(), host_path.end(), '/', '\\');
+  return host_path;
+}
+
 }  // namespace kvasdorn::e2e

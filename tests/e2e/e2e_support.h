@@ -24,6 +24,9 @@
 
 namespace kvasdorn::e2e {
 
+// The DOS way of naming a host path on this host: C: is the root, backslashes between.
+std::string DosName(std::string host_path);
+
 // A fresh directory under /tmp (or $TMPDIR), removed with everything in it when the
 // object goes, modes that the test took away given back first.
 class TempDir {

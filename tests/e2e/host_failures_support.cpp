@@ -19,16 +19,6 @@ constexpr mode_t kReachableDirectory = 0755;
 
 }  // namespace
 
-std::string DosName(std::string host_path) {
-  std::replace(host_path.begin(), host_path.end(), '/', '\\');
-  return host_path;
-}
-
-std::string Report(std::string_view message, std::string_view offset) {
-  return "\r\n\n" + std::string(message) + "\r\nError detected at offset " + std::string(offset) +
-         " in segment 00 of program KVASDORN\r\n";
-}
-
 std::vector<std::string> DoorLines(int count, std::size_t width, std::string last_line) {
   std::vector<std::string> lines;
   for (int number = 1; number <= count; ++number) {
@@ -43,18 +33,6 @@ std::vector<std::string> DoorLines(int count, std::size_t width, std::string las
   if (count > kSpeedLineIndex) lines[kSpeedLineIndex] = kUnknownSpeed;
   if (count > kSpeedLineIndex + 1) lines.back() = std::move(last_line);
   return lines;
-}
-
-std::string AsDosText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string AsChainOut(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (std::size_t i = 0; i < lines.size(); ++i) bytes += (i ? "\n" : "") + lines[i] + "\r";
-  return bytes + "\x1A";
 }
 
 std::vector<std::string> Corrected(std::vector<std::string> lines) {

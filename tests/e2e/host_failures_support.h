@@ -12,8 +12,16 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/door_text.h"
 
 namespace kvasdorn::e2e::host_failures {
+
+using testing_support::AsChainOut;
+using testing_support::AsDosText;
+// The fatal report exactly as standard error receives it.
+inline std::string Report(std::string_view message, std::string_view offset) {
+  return testing_support::FatalReport(message, offset);
+}
 
 inline constexpr std::string_view kCopied = "        1 file(s) copied\n";
 inline constexpr std::string_view kShortMessages =
@@ -24,20 +32,11 @@ inline constexpr int kSpeedLineIndex = 19;  // line 20
 inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNoGroup = 65534;
 
-// The DOS way of naming a host path: C: is the root, backslashes between.
-std::string DosName(std::string host_path);
-
-// The fatal report exactly as standard error receives it.
-std::string Report(std::string_view message, std::string_view offset);
 
 // `count` lines "Line00001" and on, filled up with letters to `width` (no blanks, so
 // that no tab packing changes them); line 20 an unknown speed, the last `last_line`.
 std::vector<std::string> DoorLines(int count, std::size_t width = 0,
                                    std::string last_line = "2400");
-// The lines as a door file from the board: CR LF after each.
-std::string AsDosText(const std::vector<std::string>& lines);
-// The lines as the program writes CHAIN.OUT: CR LF between, CR and 0x1A at the end.
-std::string AsChainOut(const std::vector<std::string>& lines);
 // The lines with line 20 as the pass writes it for an unknown speed.
 std::vector<std::string> Corrected(std::vector<std::string> lines);
 

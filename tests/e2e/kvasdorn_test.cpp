@@ -5,50 +5,20 @@
 #include <algorithm>
 
 #include "e2e/e2e_support.h"
+#include "support/door_text.h"
 
 namespace kvasdorn::e2e {
 namespace {
 
+using testing_support::AsChainOut;
+using testing_support::AsDosText;
+using testing_support::DoorLines;
+using testing_support::FatalReport;
+using testing_support::WithSpeed;
+
 constexpr std::string_view kCopied = "        1 file(s) copied\n";
 constexpr std::string_view kShortMessages =
     "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n";
-
-// The DOS way of naming a host path: C: is the root, backslashes between.
-std::string DosName(std::string host_path) {
-  std::replace(host_path.begin(), host_path.end(), '/', '\\');
-  return host_path;
-}
-
-std::vector<std::string> DoorLines(int count, std::string speed_line = "19200",
-                                   std::string last_line = "2400") {
-  std::vector<std::string> lines;
-  for (int number = 1; number <= count; ++number) lines.push_back("Line " + std::to_string(number));
-  if (count >= 20) lines[19] = speed_line;
-  if (count >= 21) lines.back() = last_line;
-  return lines;
-}
-
-std::string AsDosText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string AsChainOut(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (std::size_t i = 0; i < lines.size(); ++i) bytes += (i ? "\n" : "") + lines[i] + "\r";
-  return bytes + "\x1A";
-}
-
-std::vector<std::string> WithSpeed(std::vector<std::string> lines, std::string speed) {
-  lines[19] = std::move(speed);
-  return lines;
-}
-
-std::string Report(std::string_view message, std::string_view offset) {
-  return "\r\n\n" + std::string(message) + "\r\nError detected at offset " + std::string(offset) +
-         " in segment 00 of program KVASDORN\r\n";
-}
 
 // A board directory ZELK/ and a node's working directory NODE/, apart.
 class KvasdornTest : public testing::Test {
@@ -196,7 +166,7 @@ TEST_F(KvasdornTest, UsageMessageIsExactlyFortyNineBytes) {
 TEST_F(KvasdornTest, MissingBoardDirectoryIsReportedOnStandardError) {
   const RunResult result = Kvasdorn({DosName(dir_ / "NOWHERE") + "\\"});
   EXPECT_EQ(result.exit_status, 99);
-  EXPECT_EQ(result.standard_error, Report("QV: File status 92 on C:CHAIN.TXT", "0040"));
+  EXPECT_EQ(result.standard_error, FatalReport("QV: File status 92 on C:CHAIN.TXT", "0040"));
   EXPECT_EQ(result.standard_output, "");
   EXPECT_FALSE(FileExists(ChainOut()));
 }
@@ -205,7 +175,7 @@ TEST_F(KvasdornTest, ParameterEndingInBlanksNamesNoFile) {
   WriteFile(DoorFile(), AsDosText(DoorLines(33)));
   const RunResult result = Kvasdorn({Board() + "  "});
   EXPECT_EQ(result.exit_status, 99);
-  EXPECT_EQ(result.standard_error, Report("QV: File status 94 on <UNOPENED-FILE>", "0040"));
+  EXPECT_EQ(result.standard_error, FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
   EXPECT_FALSE(FileExists(ChainOut()));
 }
 

@@ -13,6 +13,7 @@ using sim::Service;
 constexpr std::size_t kBlockBytes = 1024;
 constexpr int kCountedLines = 31;
 constexpr char kLineEnd = '\r';
+constexpr char kLineFeed = '\n';
 constexpr const char* kUnopened = "<UNOPENED-FILE>";
 constexpr const char* kDoorShortName = "C:CHAIN.TXT";
 constexpr const char* kChainOutShortName = "C:CHAIN.OUT";
@@ -45,6 +46,18 @@ RequestLocation WriteLocation(const std::string& clean_body, int block, bool sho
                                                             std::min(filled, clean_body.size())),
                                    kLineEnd);
   return line <= kCountedLines ? locations::kWriteFirstLines : locations::kWriteRemainingLines;
+}
+
+// Where the program stood when the nth read of the door file (counted from 1; the first
+// comes with the open) failed: at the open, or at the line whose bytes it was to bring.
+RequestLocation ReadLocation(const std::string& door_text, int fill) {
+  if (fill <= 1) return locations::kOpenDoorIn;
+  const std::size_t start = std::min(kBlockBytes * static_cast<std::size_t>(fill - 1),
+                                     door_text.size());
+  const auto line =
+      1 + std::count(door_text.begin(), door_text.begin() + static_cast<std::ptrdiff_t>(start),
+                     kLineFeed);
+  return line <= kCountedLines ? locations::kReadFirstLines : locations::kReadRemainingLines;
 }
 
 // The handles of the run's files, and where the pass has got to.
@@ -121,12 +134,22 @@ void Advance(Walk& walk, const sim::Call& call, bool failed) {
   }
 }
 
+bool ReadsDoorFile(const sim::Call& call, const Walk& walk) {
+  return On(walk.door, call) &&
+         (call.service == Service::SeekFile || call.service == Service::ReadFile);
+}
+
 // The first seek and read of the door file look for a record header; a failure there
 // only means the file is read as text. Every later one loses the rest of the file.
 bool CutsDoorInput(const sim::Call& call, const Walk& walk) {
-  if (!On(walk.door, call)) return false;
+  if (!ReadsDoorFile(call, walk)) return false;
   if (call.service == Service::SeekFile) return walk.door_seeks >= 1;
-  return call.service == Service::ReadFile && walk.door_seeks >= 2;
+  return walk.door_seeks >= 2;
+}
+
+// The number of the door file's block that the seek or read is for: 0 for the header.
+int DoorFill(const sim::Call& call, const Walk& walk) {
+  return call.service == Service::SeekFile ? walk.door_seeks : walk.door_seeks - 1;
 }
 
 }  // namespace
@@ -147,7 +170,8 @@ std::string CleanBody(const BoardRun& clean) {
   return body;
 }
 
-Expectation Expect(const BoardRun& clean, const FaultPlan& plan, const BoardRun& run) {
+Expectation Expect(const Scenario& scenario, const BoardRun& clean, const FaultPlan& plan,
+                   const BoardRun& run) {
   const std::string clean_body = CleanBody(clean);
   const FailedCalls failed(plan, run.calls);
   Expectation expectation;
@@ -156,6 +180,11 @@ Expectation Expect(const BoardRun& clean, const FaultPlan& plan, const BoardRun&
     const sim::Call& call = run.calls[index];
     if (failed.Failed(index)) {
       if (CutsDoorInput(call, walk)) expectation.door_input_cut = true;
+      if (ReadsDoorFile(call, walk) && !expectation.report && !expectation.read_report) {
+        expectation.read_report =
+            FileReport(StatusOfRefusal(call.error), kDoorShortName,
+                       ReadLocation(scenario.door_text, DoorFill(call, walk)));
+      }
       const std::optional<ExpectedReport> report =
           ReportOf(call, failed.CutShort(index), walk, clean_body);
       if (report && !expectation.report) {

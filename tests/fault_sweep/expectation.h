@@ -22,12 +22,16 @@ struct Expectation {
   int deciding_call = 0;                 // the call that ends the run, counted from 1
   // A block of the door file could not be read: the reader takes that for its end.
   bool door_input_cut = false;
+  // The report of that read failure, for a program that does not go past it but ends
+  // there; set when no failure that ends the run came before it.
+  std::optional<ExpectedReport> read_report;
   // The stop's close of CHAIN.OUT failed after a report: the process ends at once.
   bool nested_failure = false;
 };
 
 // The clean run gives CHAIN.OUT as it must be; `run` is the faulted run.
-Expectation Expect(const BoardRun& clean, const FaultPlan& plan, const BoardRun& run);
+Expectation Expect(const Scenario& scenario, const BoardRun& clean, const FaultPlan& plan,
+                   const BoardRun& run);
 
 // The bytes of CHAIN.OUT before its end mark, as the clean run left it.
 std::string CleanBody(const BoardRun& clean);

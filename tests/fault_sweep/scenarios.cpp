@@ -50,11 +50,11 @@ std::vector<Scenario> SweepScenarios() {
   // and after them, in the door file and in CHAIN.OUT alike.
   const std::string wide_line = "NODE 1      SYSOP OF THE ZELK BOARD   LINE ";
   return {
-      {"TypicalRun33Lines", DoorText(33, "LINE", "2400"), std::nullopt},
-      {"ShortDoorFile30Lines", DoorText(30, "LINE", "2400"), std::nullopt},
-      {"SeveralBlocks200Lines", DoorText(200, wide_line, "38400"), std::nullopt},
+      {"TypicalRun33Lines", DoorText(33, "LINE", "2400"), std::nullopt, 6},
+      {"ShortDoorFile30Lines", DoorText(30, "LINE", "2400"), std::nullopt, 0},
+      {"SeveralBlocks200Lines", DoorText(200, wide_line, "38400"), std::nullopt, 2},
       {"ExistingPlainChainOut", DoorText(33, "LINE", "1200"),
-       std::string("old copy\r\nof the door file\r\n")},
+       std::string("old copy\r\nof the door file\r\n"), 7},
   };
 }
 

@@ -23,6 +23,7 @@ struct Scenario {
   const char* name;
   std::string door_text;
   std::optional<std::string> old_chain_out;
+  int clean_status;  // the exit status of the run that meets no fault
 };
 
 std::vector<Scenario> SweepScenarios();
