@@ -19,16 +19,17 @@ class FaultSweepBoard : public testing::TestWithParam<Scenario> {};
 TEST_P(FaultSweepBoard, EveryFailingCallKeepsThePromise) {
   const Scenario& scenario = GetParam();
   const BoardRun clean = RunBoard(scenario, nullptr);
-  ASSERT_EQ(clean.status, scenario.clean_status);
-  ASSERT_EQ(BytesAsked(clean, dos::kStandardError), "");
-  ASSERT_TRUE(clean.ChainOut().has_value());
+  const std::vector<std::string> clean_findings = CheckCleanRun(scenario, clean);
+  ASSERT_TRUE(clean_findings.empty()) << "the clean run: " << clean_findings.front();
 
   const std::vector<FaultPlan> plans = WaysToFail(clean.calls);
   std::set<int> swept_calls;
   std::size_t findings = 0;
+  std::size_t fatal_runs = 0;
   for (const FaultPlan& plan : plans) {
     swept_calls.insert(plan.call);
     const BoardRun run = RunBoard(scenario, &plan);
+    if (run.status == kFatalStatus) ++fatal_runs;
     for (const std::string& finding : CheckFaultedRun(scenario, clean, plan, run)) {
       ++findings;
       ADD_FAILURE() << scenario.name << ", " << plan.Describe() << ": " << finding;
@@ -37,9 +38,11 @@ TEST_P(FaultSweepBoard, EveryFailingCallKeepsThePromise) {
   EXPECT_EQ(swept_calls.size(), clean.calls.size()) << "some call was never made to fail";
 
   std::cout << "[ SWEEP    ] " << scenario.name << ": " << clean.calls.size() << " calls, "
-            << plans.size() << " faulted runs, " << findings << " findings\n";
+            << plans.size() << " faulted runs (" << fatal_runs << " ended with 99), " << findings
+            << " findings\n";
   RecordProperty("dos_calls", static_cast<int>(clean.calls.size()));
   RecordProperty("faulted_runs", static_cast<int>(plans.size()));
+  RecordProperty("fatal_runs", static_cast<int>(fatal_runs));
 }
 
 // A fault one call past the clean run's last is never met: the sweep's count of calls
@@ -47,8 +50,10 @@ TEST_P(FaultSweepBoard, EveryFailingCallKeepsThePromise) {
 TEST_P(FaultSweepBoard, NoCallLiesBeyondTheCleanRun) {
   const Scenario& scenario = GetParam();
   const BoardRun clean = RunBoard(scenario, nullptr);
-  const FaultPlan beyond{static_cast<int>(clean.calls.size()) + 1, sim::Service::Terminate,
-                         FaultKind::Refusal, dos::kGeneralFailure, 0, 0, true};
+  const FaultPlan beyond{.call = static_cast<int>(clean.calls.size()) + 1,
+                         .service = sim::Service::Terminate,
+                         .error = dos::kGeneralFailure,
+                         .persistent = true};
   const BoardRun run = RunBoard(scenario, &beyond);
   EXPECT_FALSE(run.fault_reached);
   EXPECT_EQ(run.calls.size(), clean.calls.size());

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/request_locations.h"
+#include "fault_sweep/run_calls.h"
 
 namespace kvasdorn::sweep {
 namespace {
@@ -12,7 +13,7 @@ using sim::Service;
 
 constexpr std::size_t kBlockBytes = 1024;
 constexpr int kCountedLines = 31;
-constexpr char kLineEnd = '\r';
+constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr const char* kUnopened = "<UNOPENED-FILE>";
 constexpr const char* kDoorShortName = "C:CHAIN.TXT";
@@ -29,38 +30,22 @@ std::string StatusOfRefusal(std::uint16_t error) {
   return "97";
 }
 
-ExpectedReport FileReport(const std::string& status, const char* name,
-                          RequestLocation location) {
+ExpectedReport FileReport(const std::string& status, const char* name, RequestLocation location) {
   return {"QV: File status " + status + " on " + name, location};
 }
 
-// Where the program stood when the nth write of CHAIN.OUT's blocks (counted from 0)
-// failed: in a close, or in the pass at the line whose bytes fill the block.
-RequestLocation WriteLocation(const std::string& clean_body, int block, bool short_stop,
-                              bool door_closed) {
-  if (short_stop) return locations::kStopShort;
-  if (door_closed) return locations::kCloseDoorOut;
-  const std::size_t filled = kBlockBytes * static_cast<std::size_t>(block + 1);
-  const auto line = 1 + std::count(clean_body.begin(),
-                                   clean_body.begin() + static_cast<std::ptrdiff_t>(
-                                                            std::min(filled, clean_body.size())),
-                                   kLineEnd);
-  return line <= kCountedLines ? locations::kWriteFirstLines : locations::kWriteRemainingLines;
+// The number of the line (from 1) that is being read or written when the byte at
+// `offset` of `text` is needed: lines before it end with `line_end`.
+int LineAt(const std::string& text, std::size_t offset, char line_end) {
+  const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size()));
+  return 1 + static_cast<int>(std::count(text.begin(), end, line_end));
 }
 
-// Where the program stood when the nth read of the door file (counted from 1; the first
-// comes with the open) failed: at the open, or at the line whose bytes it was to bring.
-RequestLocation ReadLocation(const std::string& door_text, int fill) {
-  if (fill <= 1) return locations::kOpenDoorIn;
-  const std::size_t start = std::min(kBlockBytes * static_cast<std::size_t>(fill - 1),
-                                     door_text.size());
-  const auto line =
-      1 + std::count(door_text.begin(), door_text.begin() + static_cast<std::ptrdiff_t>(start),
-                     kLineFeed);
-  return line <= kCountedLines ? locations::kReadFirstLines : locations::kReadRemainingLines;
+RequestLocation PassLocation(int line, RequestLocation first_lines, RequestLocation others) {
+  return line <= kCountedLines ? first_lines : others;
 }
 
-// The handles of the run's files, and where the pass has got to.
+// The handles of the run's files, and where the run has got to.
 struct Walk {
   std::optional<dos::Handle> door;
   std::optional<dos::Handle> chain_out;
@@ -76,31 +61,68 @@ bool On(const std::optional<dos::Handle>& handle, const sim::Call& call) {
   return handle && *handle == call.handle;
 }
 
+// The door file is read at its open (its header, then its first block) and then one
+// block after the other, each when the pass needs the block's first byte.
+RequestLocation ReadLocation(const sim::Call& call, const Walk& walk,
+                             const std::string& door_text) {
+  const int seeks = call.service == Service::SeekFile ? walk.door_seeks + 1 : walk.door_seeks;
+  const int block = seeks - 2;  // 0 for the block read at the open
+  if (block <= 0) return locations::kOpenDoorIn;
+  const int line = LineAt(door_text, kBlockBytes * static_cast<std::size_t>(block), kLineFeed);
+  return PassLocation(line, locations::kReadFirstLines, locations::kReadRemainingLines);
+}
+
+// CHAIN.OUT's blocks are written when the pass has filled one, and the rest by its close
+// (by the program's own close, or by the stop after a door file that is too short).
+RequestLocation WriteLocation(const Walk& walk, const std::string& clean_body) {
+  if (walk.short_stop_shown) return locations::kStopShort;
+  if (walk.door_closed) return locations::kCloseDoorOut;
+  const std::size_t filled = kBlockBytes * static_cast<std::size_t>(walk.chain_out_writes + 1);
+  return PassLocation(LineAt(clean_body, filled, kCarriageReturn), locations::kWriteFirstLines,
+                      locations::kWriteRemainingLines);
+}
+
+struct Board {
+  const std::string& door_text;
+  const std::string& clean_body;
+};
+
+std::optional<ExpectedReport> AllocationReport(const Walk& walk) {
+  switch (static_cast<Allocation>(walk.allocations + 1)) {
+    case Allocation::Console:
+      return ExpectedReport{"QV: Insufficient Memory", locations::kStartUp};
+    case Allocation::DoorBlock:
+      return FileReport("96", kUnopened, locations::kOpenDoorIn);
+    case Allocation::ChainOutBlock:
+      return FileReport("96", kUnopened, locations::kOpenDoorOut);
+  }
+  return std::nullopt;
+}
+
 // The report a failed call makes the program write, when it is one that ends the run.
+// Every failure not named here is one the program goes past: a refused resize, close,
+// free, device query or message write, a refused EXEC, and the probe of an existing
+// CHAIN.OUT (whose failure only means it is not of another organisation).
 std::optional<ExpectedReport> ReportOf(const sim::Call& call, bool cut_short, const Walk& walk,
-                                       const std::string& clean_body) {
+                                       const Board& board) {
+  const std::string refusal = StatusOfRefusal(call.error);
   switch (call.service) {
     case Service::AllocateMemory:
-      switch (static_cast<Allocation>(walk.allocations + 1)) {
-        case Allocation::Console:
-          return ExpectedReport{"QV: Insufficient Memory", locations::kStartUp};
-        case Allocation::DoorBlock:
-          return FileReport("96", kUnopened, locations::kOpenDoorIn);
-        case Allocation::ChainOutBlock:
-          return FileReport("96", kUnopened, locations::kOpenDoorOut);
-      }
-      return std::nullopt;
+      return AllocationReport(walk);
     case Service::OpenFile:
-      if (call.path != kDoorDosPath) return std::nullopt;  // CHAIN.OUT's probe
-      return FileReport(StatusOfRefusal(call.error), kDoorShortName, locations::kOpenDoorIn);
+      if (call.path != kDoorDosPath) return std::nullopt;
+      return FileReport(refusal, kDoorShortName, locations::kOpenDoorIn);
     case Service::CreateFile:
-      return FileReport(StatusOfRefusal(call.error), kChainOutShortName, locations::kOpenDoorOut);
+      return FileReport(refusal, kChainOutShortName, locations::kOpenDoorOut);
     case Service::SeekFile:
+    case Service::ReadFile:
     case Service::WriteFile:
+      if (On(walk.door, call)) {
+        return FileReport(refusal, kDoorShortName, ReadLocation(call, walk, board.door_text));
+      }
       if (!On(walk.chain_out, call)) return std::nullopt;
-      return FileReport(cut_short ? "34" : StatusOfRefusal(call.error), kChainOutShortName,
-                        WriteLocation(clean_body, walk.chain_out_writes, walk.short_stop_shown,
-                                      walk.door_closed));
+      return FileReport(cut_short ? "34" : refusal, kChainOutShortName,
+                        WriteLocation(walk, board.clean_body));
     default:
       return std::nullopt;
   }
@@ -134,35 +156,7 @@ void Advance(Walk& walk, const sim::Call& call, bool failed) {
   }
 }
 
-bool ReadsDoorFile(const sim::Call& call, const Walk& walk) {
-  return On(walk.door, call) &&
-         (call.service == Service::SeekFile || call.service == Service::ReadFile);
-}
-
-// The first seek and read of the door file look for a record header; a failure there
-// only means the file is read as text. Every later one loses the rest of the file.
-bool CutsDoorInput(const sim::Call& call, const Walk& walk) {
-  if (!ReadsDoorFile(call, walk)) return false;
-  if (call.service == Service::SeekFile) return walk.door_seeks >= 1;
-  return walk.door_seeks >= 2;
-}
-
-// The number of the door file's block that the seek or read is for: 0 for the header.
-int DoorFill(const sim::Call& call, const Walk& walk) {
-  return call.service == Service::SeekFile ? walk.door_seeks : walk.door_seeks - 1;
-}
-
 }  // namespace
-
-FailedCalls::FailedCalls(const FaultPlan& plan, const std::vector<sim::Call>& calls) {
-  int writes = 0;
-  for (const sim::Call& call : calls) {
-    bool cut = false;
-    if (call.service == Service::WriteFile) cut = plan.CutsShort(++writes, call.bytes.size());
-    cut_.push_back(cut);
-    failed_.push_back(cut || call.error != 0);
-  }
-}
 
 std::string CleanBody(const BoardRun& clean) {
   std::string body = clean.ChainOut().value_or("");
@@ -173,25 +167,21 @@ std::string CleanBody(const BoardRun& clean) {
 Expectation Expect(const Scenario& scenario, const BoardRun& clean, const FaultPlan& plan,
                    const BoardRun& run) {
   const std::string clean_body = CleanBody(clean);
+  const Board board{scenario.door_text, clean_body};
   const FailedCalls failed(plan, run.calls);
   Expectation expectation;
   Walk walk;
   for (std::size_t index = 0; index < run.calls.size(); ++index) {
     const sim::Call& call = run.calls[index];
     if (failed.Failed(index)) {
-      if (CutsDoorInput(call, walk)) expectation.door_input_cut = true;
-      if (ReadsDoorFile(call, walk) && !expectation.report && !expectation.read_report) {
-        expectation.read_report =
-            FileReport(StatusOfRefusal(call.error), kDoorShortName,
-                       ReadLocation(scenario.door_text, DoorFill(call, walk)));
-      }
       const std::optional<ExpectedReport> report =
-          ReportOf(call, failed.CutShort(index), walk, clean_body);
-      if (report && !expectation.report) {
+          ReportOf(call, failed.CutShort(index), walk, board);
+      // Once a report is under way, a failure can only come from the stop's walk.
+      if (report && walk.report_begun) {
+        expectation.nested_failure = expectation.nested_failure || On(walk.chain_out, call);
+      } else if (report && !expectation.report) {
         expectation.report = report;
         expectation.deciding_call = static_cast<int>(index) + 1;
-      } else if (report && walk.report_begun && On(walk.chain_out, call)) {
-        expectation.nested_failure = true;
       }
     }
     Advance(walk, call, failed.Failed(index));

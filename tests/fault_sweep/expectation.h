@@ -20,11 +20,6 @@ struct ExpectedReport {
 struct Expectation {
   std::optional<ExpectedReport> report;  // set when the run must end with 99
   int deciding_call = 0;                 // the call that ends the run, counted from 1
-  // A block of the door file could not be read: the reader takes that for its end.
-  bool door_input_cut = false;
-  // The report of that read failure, for a program that does not go past it but ends
-  // there; set when no failure that ends the run came before it.
-  std::optional<ExpectedReport> read_report;
   // The stop's close of CHAIN.OUT failed after a report: the process ends at once.
   bool nested_failure = false;
 };
@@ -35,17 +30,5 @@ Expectation Expect(const Scenario& scenario, const BoardRun& clean, const FaultP
 
 // The bytes of CHAIN.OUT before its end mark, as the clean run left it.
 std::string CleanBody(const BoardRun& clean);
-
-// Whether the call failed: refused, or (a WriteFile) cut short by the plan.
-class FailedCalls {
- public:
-  FailedCalls(const FaultPlan& plan, const std::vector<sim::Call>& calls);
-  bool Failed(std::size_t index) const { return failed_[index]; }
-  bool CutShort(std::size_t index) const { return cut_[index]; }
-
- private:
-  std::vector<bool> failed_;
-  std::vector<bool> cut_;
-};
 
 }  // namespace kvasdorn::sweep

@@ -8,14 +8,16 @@
 namespace kvasdorn::sweep {
 namespace {
 
-// One error of each class the file statuses sort refusals into: not found, no access,
-// anything else.
-constexpr std::uint16_t kRefusalOfEachClass[] = {dos::kFileNotFound, dos::kAccessDenied,
-                                                 dos::kGeneralFailure};
+constexpr std::uint16_t kInvalidHandle = 6;  // the lowest error that is neither
+
+// The errors at both ends of each class the file statuses sort refusals into: not
+// found, no handle or no access, anything else.
+constexpr std::uint16_t kRefusalOfEachClass[] = {dos::kFileNotFound,     dos::kPathNotFound,
+                                                 dos::kTooManyOpenFiles, dos::kAccessDenied,
+                                                 kInvalidHandle,         dos::kGeneralFailure};
 
 std::vector<std::uint16_t> RefusalsOf(sim::Service service) {
-  std::vector<std::uint16_t> errors(std::begin(kRefusalOfEachClass),
-                                    std::end(kRefusalOfEachClass));
+  std::vector<std::uint16_t> errors(std::begin(kRefusalOfEachClass), std::end(kRefusalOfEachClass));
   // No memory, and for EXEC an interpreter too big for it.
   if (service == sim::Service::AllocateMemory || service == sim::Service::Execute) {
     errors.push_back(dos::kInsufficientMemory);
@@ -68,12 +70,20 @@ std::vector<FaultPlan> WaysToFail(const std::vector<sim::Call>& clean_calls) {
     if (call.service == sim::Service::WriteFile) ++writes;
     for (bool persistent : {false, true}) {
       for (std::uint16_t error : RefusalsOf(call.service)) {
-        plans.push_back({number, call.service, FaultKind::Refusal, error, 0, 0, persistent});
+        plans.push_back({.call = number,
+                         .service = call.service,
+                         .kind = FaultKind::Refusal,
+                         .error = error,
+                         .persistent = persistent});
       }
       if (call.service != sim::Service::WriteFile) continue;
       for (std::uint16_t length : ShortLengthsOf(call.bytes.size())) {
-        plans.push_back(
-            {number, call.service, FaultKind::ShortWrite, 0, writes, length, persistent});
+        plans.push_back({.call = number,
+                         .service = call.service,
+                         .kind = FaultKind::ShortWrite,
+                         .write_number = writes,
+                         .written = length,
+                         .persistent = persistent});
       }
     }
   }

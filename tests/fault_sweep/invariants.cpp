@@ -5,59 +5,31 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <set>
 
 #include "fault_sweep/expectation.h"
+#include "fault_sweep/leftovers.h"
+#include "fault_sweep/run_calls.h"
+#include "records/line_record.h"
 #include "sim/sim_interpreter.h"
+#include "support/door_text.h"
 
 namespace kvasdorn::sweep {
 namespace {
 
 using sim::Service;
 
-constexpr int kFatalStatus = 99;
 constexpr int kShortStopStatus = 0;
-constexpr char kEndMark = 0x1A;
+constexpr char kEndMarkChar = static_cast<char>(kEndMark);
 constexpr const char* kShortStopMessages =
     "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n";
-constexpr const char* kWritableDirectories[] = {"C:\\WORK\\", "C:\\ZELK\\"};
-
-using Findings = std::vector<std::string>;
-
-std::string Shown(const std::optional<std::string>& bytes) {
-  if (!bytes) return "<no file>";
-  std::string text;
-  for (unsigned char c : *bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      text += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      text += escaped;
-    }
-  }
-  return text.size() > 160 ? text.substr(0, 160) + "..." : text;
-}
 
 std::string ReportText(const ExpectedReport& report) {
   char offset[5];
   std::snprintf(offset, sizeof offset, "%04X", report.location.offset);
-  return "\r\n\n" + report.message + "\r\nError detected at offset " + offset +
-         " in segment 00 of program KVASDORN\r\n";
-}
-
-bool IsFileOpen(const sim::Call& call) {
-  return call.service == Service::OpenFile || call.service == Service::CreateFile ||
-         call.service == Service::CreateNewFile;
-}
-
-bool IsTransfer(const sim::Call& call) {
-  return call.service == Service::SeekFile || call.service == Service::WriteFile;
+  return testing_support::FatalReport(report.message, offset);
 }
 
 void CheckEnding(const BoardRun& run, Findings& found) {
-  if (!run.fault_reached) found.push_back("the fault was never reached");
   const auto ends = std::count_if(run.calls.begin(), run.calls.end(), [](const sim::Call& call) {
     return call.service == Service::Terminate;
   });
@@ -81,13 +53,15 @@ void CheckStandardError(const FailedCalls& failed, const BoardRun& run, Findings
   }
 }
 
-void CheckFatalEnd(const ExpectedReport& report, const BoardRun& run, Findings& found) {
+void CheckFatalEnd(const Expectation& expected, const BoardRun& run, Findings& found) {
+  const std::string failure = " after call " + std::to_string(expected.deciding_call) + " failed";
   if (run.status != kFatalStatus) {
-    found.push_back("exit status " + std::to_string(run.status) + " after a fatal failure");
+    found.push_back("exit status " + std::to_string(run.status) + failure);
   }
   const std::string asked = BytesAsked(run, dos::kStandardError);
-  if (asked != ReportText(report)) {
-    found.push_back("report " + Shown(asked) + ", expected " + Shown(ReportText(report)));
+  const std::string report = ReportText(*expected.report);
+  if (asked != report) {
+    found.push_back("report " + Shown(asked) + failure + ", expected " + Shown(report));
   }
   const std::string shown = BytesAsked(run, dos::kStandardOutput);
   if (std::string(kShortStopMessages).rfind(shown, 0) != 0) {
@@ -96,30 +70,26 @@ void CheckFatalEnd(const ExpectedReport& report, const BoardRun& run, Findings& 
   if (run.exec) found.push_back("the interpreter ran although the run failed fatally");
 }
 
-// A failure the program goes past leaves the clean run's outcome, or, when a block of
-// the door file was lost, the stop of a door file that ended too soon.
-void CheckGoingOn(const Expectation& expected, const BoardRun& clean, const BoardRun& run,
-                  Findings& found) {
+// A failure the program goes past leaves the clean run's outcome: its exit status, its
+// messages and its CHAIN.OUT; only the COPY may be missing, when EXEC was refused.
+void CheckGoingOn(const BoardRun& clean, const BoardRun& run, Findings& found) {
   const std::string asked = BytesAsked(run, dos::kStandardError);
   if (!asked.empty()) found.push_back("a report " + Shown(asked) + " for a failure gone past");
-  const std::string shown = BytesAsked(run, dos::kStandardOutput);
-  const bool as_clean = run.status == clean.status;
-  const bool stopped_short = expected.door_input_cut && run.status == kShortStopStatus;
-  if (!as_clean && !stopped_short) {
+  if (run.status != clean.status) {
     found.push_back("exit status " + std::to_string(run.status) + ", the clean run's is " +
                     std::to_string(clean.status));
   }
-  const std::string messages = stopped_short ? kShortStopMessages
-                                             : BytesAsked(clean, dos::kStandardOutput);
-  if (shown != messages) found.push_back("messages " + Shown(shown) + ", expected " + Shown(messages));
-  if (as_clean && clean.status != kShortStopStatus && run.ChainOut() != clean.ChainOut()) {
-    found.push_back("a complete run left CHAIN.OUT " + Shown(run.ChainOut()));
+  const std::string shown = BytesAsked(run, dos::kStandardOutput);
+  const std::string messages = BytesAsked(clean, dos::kStandardOutput);
+  if (shown != messages) {
+    found.push_back("messages " + Shown(shown) + ", expected " + Shown(messages));
   }
+  if (run.ChainOut() != clean.ChainOut()) found.push_back("CHAIN.OUT " + Shown(run.ChainOut()));
   const bool exec_refused = std::any_of(run.calls.begin(), run.calls.end(), [](const sim::Call& c) {
     return c.service == Service::Execute && c.error != 0;
   });
-  if (as_clean && clean.exec && !run.exec && !exec_refused) {
-    found.push_back("a complete run never started the interpreter");
+  if (clean.exec && !run.exec && !exec_refused) {
+    found.push_back("the interpreter was never started");
   }
 }
 
@@ -141,17 +111,6 @@ void CheckDoorFile(const Scenario& scenario, const BoardRun& clean, const BoardR
   } else if (door != scenario.door_text || run.exec->handles_on_door == 0) {
     found.push_back("the COPY failed with no door file held open; door file " + Shown(door));
   }
-}
-
-const sim::Call* LastTransferOn(const BoardRun& run, dos::Handle handle, std::size_t* index) {
-  const sim::Call* last = nullptr;
-  for (std::size_t at = 0; at < run.calls.size(); ++at) {
-    if (IsTransfer(run.calls[at]) && run.calls[at].handle == handle) {
-      last = &run.calls[at];
-      *index = at;
-    }
-  }
-  return last;
 }
 
 // A prefix of the clean CHAIN.OUT's lines, with the end mark exactly when the close's
@@ -177,8 +136,8 @@ void CheckChainOut(const Scenario& scenario, const BoardRun& clean, const Failed
   const sim::Call* last = LastTransferOn(run, created->handle, &last_index);
   const bool end_mark_written = last != nullptr && last->service == Service::WriteFile &&
                                 !failed.Failed(last_index) && !last->bytes.empty() &&
-                                last->bytes.back() == kEndMark;
-  const bool has_end_mark = !chain_out->empty() && chain_out->back() == kEndMark;
+                                last->bytes.back() == kEndMarkChar;
+  const bool has_end_mark = !chain_out->empty() && chain_out->back() == kEndMarkChar;
   if (has_end_mark != end_mark_written) {
     found.push_back(std::string("CHAIN.OUT ") + (has_end_mark ? "has" : "lacks") +
                     " the end mark, its close " + (end_mark_written ? "succeeded" : "failed"));
@@ -189,111 +148,48 @@ void CheckChainOut(const Scenario& scenario, const BoardRun& clean, const Failed
   }
 }
 
-struct OpenedFile {
-  bool door = false;
-  dos::Handle handle = 0;
-  bool close_refused = false;
-  std::size_t opened_at = 0;
-};
-
-// Handles still open at the end: only where the program's close was refused, where the
-// last write of CHAIN.OUT failed, or where a second failure ended the stop's walk.
-void CheckHandles(const Expectation& expected, const FailedCalls& failed, const BoardRun& run,
-                  Findings& found) {
-  std::map<dos::Handle, OpenedFile> open;
-  for (std::size_t index = 0; index < run.calls.size(); ++index) {
-    const sim::Call& call = run.calls[index];
-    if (IsFileOpen(call) && call.error == 0) {
-      open[call.handle] = {call.path == kDoorDosPath, call.handle, false, index};
-    } else if (call.service == Service::CloseFile && open.count(call.handle) != 0) {
-      if (call.error == 0) {
-        open.erase(call.handle);
-      } else {
-        open[call.handle].close_refused = true;
-      }
-    }
-  }
-  std::size_t on_door = 0;
-  for (const auto& [handle, file] : open) {
-    on_door += file.door ? 1 : 0;
-    std::size_t last_index = 0;
-    const sim::Call* last = LastTransferOn(run, handle, &last_index);
-    const bool write_failed = !file.door && last != nullptr && last_index > file.opened_at &&
-                              failed.Failed(last_index);
-    if (file.close_refused || write_failed || (file.door && expected.nested_failure)) continue;
-    found.push_back(std::string(file.door ? "the door file" : "CHAIN.OUT") + " left open (handle " +
-                    std::to_string(handle) + ")");
-  }
-  if (run.handles_on_door != on_door || run.open_handles != open.size() ||
-      run.handles_on_door + run.handles_on_chain_out != run.open_handles) {
-    found.push_back("open handles at the end: " + std::to_string(run.open_handles) +
-                    ", the calls leave " + std::to_string(open.size()));
-  }
-}
-
-// Every block taken is given back, but for the door file's when the walk was cut off.
-void CheckMemory(const Expectation& expected, const BoardRun& run, Findings& found) {
-  const auto taken = std::count_if(run.calls.begin(), run.calls.end(), [](const sim::Call& c) {
-    return c.service == Service::AllocateMemory && c.error == 0;
-  });
-  const auto given_back = std::count_if(run.calls.begin(), run.calls.end(),
-                                        [](const sim::Call& c) {
-                                          return c.service == Service::FreeMemory;
-                                        });
-  if (taken - given_back != (expected.nested_failure ? 1 : 0)) {
-    found.push_back(std::to_string(taken) + " memory blocks taken, " + std::to_string(given_back) +
-                    " given back");
-  }
-}
-
-void CheckDisk(const BoardRun& run, Findings& found) {
-  for (const std::string& target : run.write_targets) {
-    const bool inside = std::any_of(std::begin(kWritableDirectories), std::end(kWritableDirectories),
-                                    [&target](const char* directory) {
-                                      return target.rfind(directory, 0) == 0;
-                                    });
-    if (!inside) found.push_back("opened for writing outside the board: " + target);
-  }
-  std::set<std::string> paths;
-  for (const auto& [path, bytes] : run.files_before) paths.insert(path);
-  for (const auto& [path, bytes] : run.files_after) paths.insert(path);
-  for (const std::string& path : paths) {
-    if (path == kDoorFile || path == kChainOut) continue;
-    const auto before = run.files_before.find(path);
-    const auto after = run.files_after.find(path);
-    const bool same = before != run.files_before.end() && after != run.files_after.end() &&
-                      before->second == after->second;
-    if (!same) found.push_back("file touched that is not the program's: " + path);
-  }
-}
-
 }  // namespace
 
-std::string BytesAsked(const BoardRun& run, dos::Handle handle) {
-  std::string bytes;
-  for (const sim::Call& call : run.calls) {
-    if (call.service == Service::WriteFile && call.handle == handle) bytes += call.bytes;
+std::vector<std::string> CheckCleanRun(const Scenario& scenario, const BoardRun& clean) {
+  const FaultPlan no_fault;
+  const FailedCalls failed(no_fault, clean.calls);
+  Findings found;
+  if (clean.status != scenario.clean_status) {
+    found.push_back("exit status " + std::to_string(clean.status));
   }
-  return bytes;
+  const std::string asked = BytesAsked(clean, dos::kStandardError);
+  if (!asked.empty()) found.push_back("a report " + Shown(asked));
+  const std::optional<std::string> chain_out = clean.ChainOut();
+  if (chain_out != scenario.chain_out) found.push_back("CHAIN.OUT " + Shown(chain_out));
+  if (clean.status == kShortStopStatus) {
+    if (BytesAsked(clean, dos::kStandardOutput) != kShortStopMessages) {
+      found.push_back("no short-stop messages");
+    }
+    if (clean.exec) found.push_back("the interpreter ran for a door file too short");
+    if (clean.DoorFile() != scenario.door_text) found.push_back("the short door file changed");
+  } else if (!clean.exec || clean.exec->chain_out != chain_out ||
+             clean.exec->handles_on_door != 0 || clean.DoorFile() != chain_out) {
+    found.push_back("the COPY did not put the closed CHAIN.OUT in the door file's place");
+  }
+  CheckEnding(clean, found);
+  CheckHandles(Expectation{}, failed, clean, found);
+  CheckMemory(Expectation{}, clean, found);
+  CheckDisk(clean, found);
+  return found;
 }
 
 std::vector<std::string> CheckFaultedRun(const Scenario& scenario, const BoardRun& clean,
                                          const FaultPlan& plan, const BoardRun& run) {
-  Expectation expected = Expect(scenario, clean, plan, run);
-  // A program may end at a failed read of the door file rather than take it for the
-  // file's end; then that report is the one.
-  if (expected.read_report &&
-      BytesAsked(run, dos::kStandardError) == ReportText(*expected.read_report)) {
-    expected.report = expected.read_report;
-  }
+  const Expectation expected = Expect(scenario, clean, plan, run);
   const FailedCalls failed(plan, run.calls);
   Findings found;
+  if (!run.fault_reached) found.push_back("the fault was never reached");
   CheckEnding(run, found);
   CheckStandardError(failed, run, found);
   if (expected.report) {
-    CheckFatalEnd(*expected.report, run, found);
+    CheckFatalEnd(expected, run, found);
   } else {
-    CheckGoingOn(expected, clean, run, found);
+    CheckGoingOn(clean, run, found);
   }
   CheckDoorFile(scenario, clean, run, found);
   CheckChainOut(scenario, clean, failed, run, found);

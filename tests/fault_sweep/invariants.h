@@ -10,10 +10,10 @@
 
 namespace kvasdorn::sweep {
 
+// The run without a fault, which the faulted runs are measured against.
+std::vector<std::string> CheckCleanRun(const Scenario& scenario, const BoardRun& clean);
+
 std::vector<std::string> CheckFaultedRun(const Scenario& scenario, const BoardRun& clean,
                                          const FaultPlan& plan, const BoardRun& run);
-
-// The bytes the program asked DOS to write to `handle`, whatever DOS did with them.
-std::string BytesAsked(const BoardRun& run, dos::Handle handle);
 
 }  // namespace kvasdorn::sweep

@@ -4,13 +4,15 @@
 #include <memory>
 
 #include "sim/sim_interpreter.h"
+#include "support/door_text.h"
 
 namespace kvasdorn::sweep {
 namespace {
 
 constexpr const char* kInterpreter = "C:\\COMMAND.COM";
 constexpr const char* kBoardTail = " \\ZELK\\";
-constexpr int kSpeedLine = 20;
+constexpr std::size_t kSpeedLineIndex = 19;
+constexpr const char* kReplacedSpeed = "9600";
 
 // Files beside the door file and elsewhere on the disk that no run may touch.
 const std::map<std::string, std::string>& Bystanders() {
@@ -22,16 +24,21 @@ const std::map<std::string, std::string>& Bystanders() {
   return files;
 }
 
-// `count` lines as DOS text; line 20 a speed the pass must replace.
-std::string DoorText(int count, const std::string& body, const std::string& last_line) {
-  std::string text;
-  for (int number = 1; number <= count; ++number) {
-    std::string line = body + std::to_string(number);
-    if (number == kSpeedLine) line = "19200";
-    if (number == count) line = last_line;
-    text += line + "\r\n";
+// A board whose door file holds `lines`; line 20 is a speed the pass replaces.
+Scenario Board(const char* name, const std::vector<std::string>& lines,
+               std::optional<std::string> old_chain_out, int clean_status) {
+  return {name, testing_support::AsDosText(lines), std::move(old_chain_out), clean_status,
+          testing_support::AsChainOut(testing_support::WithSpeed(lines, kReplacedSpeed))};
+}
+
+// Lines wide enough that blocks fill within the first 31 lines and after them, in the
+// door file and in CHAIN.OUT alike.
+std::vector<std::string> WideLines(int count, const std::string& last_line) {
+  std::vector<std::string> lines = testing_support::DoorLines(count, "19200", last_line);
+  for (std::size_t index = 0; index + 1 < lines.size(); ++index) {
+    if (index != kSpeedLineIndex) lines[index] += " of the board, with room for a long name";
   }
-  return text;
+  return lines;
 }
 
 bool OpensForWriting(const sim::Call& call) {
@@ -46,17 +53,17 @@ bool OpensForWriting(const sim::Call& call) {
 }  // namespace
 
 std::vector<Scenario> SweepScenarios() {
-  // Lines of the long board are wide enough that blocks fill within the first 31 lines
-  // and after them, in the door file and in CHAIN.OUT alike.
-  const std::string wide_line = "NODE 1      SYSOP OF THE ZELK BOARD   LINE ";
+  using testing_support::DoorLines;
   return {
-      {"TypicalRun33Lines", DoorText(33, "LINE", "2400"), std::nullopt, 6},
-      {"ShortDoorFile30Lines", DoorText(30, "LINE", "2400"), std::nullopt, 0},
-      {"SeveralBlocks200Lines", DoorText(200, wide_line, "38400"), std::nullopt, 2},
-      {"ExistingPlainChainOut", DoorText(33, "LINE", "1200"),
-       std::string("old copy\r\nof the door file\r\n"), 7},
+      Board("TypicalRun33Lines", DoorLines(33, "19200", "2400"), std::nullopt, 6),
+      Board("ShortDoorFile30Lines", DoorLines(30, "19200", "2400"), std::nullopt, 0),
+      Board("SeveralBlocks200Lines", WideLines(200, "38400"), std::nullopt, 2),
+      Board("ExistingPlainChainOut", DoorLines(33, "19200", "1200"),
+            std::string("old copy\r\nof the door file\r\n"), 7),
   };
 }
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 std::optional<std::string> BoardRun::ChainOut() const {
   const auto found = files_after.find(kChainOut);
@@ -81,13 +88,13 @@ BoardRun RunBoard(const Scenario& scenario, const FaultPlan* plan) {
 
   BoardRun run;
   const sim::SimProgram interpreter = sim::CommandInterpreter();
-  pc->InstallProgram(kInterpreter, [&run, interpreter](sim::SimulatedPc& machine,
-                                                       const sim::ExecRecord& exec) {
-    ExecSnapshot snapshot{machine.Disk().File(kChainOut), machine.Disk().HandlesOn(kDoorFile)};
-    snapshot.result = interpreter(machine, exec);
-    run.exec = snapshot;
-    return snapshot.result;
-  });
+  pc->InstallProgram(
+      kInterpreter, [&run, interpreter](sim::SimulatedPc& machine, const sim::ExecRecord& exec) {
+        ExecSnapshot snapshot{machine.Disk().File(kChainOut), machine.Disk().HandlesOn(kDoorFile)};
+        snapshot.result = interpreter(machine, exec);
+        run.exec = snapshot;
+        return snapshot.result;
+      });
   if (plan != nullptr) plan->ApplyTo(*pc);
 
   run.files_before = pc->Disk().Files();

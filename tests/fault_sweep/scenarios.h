@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,18 @@ namespace kvasdorn::sweep {
 inline constexpr const char* kDoorFile = "C:\\ZELK\\CHAIN.TXT";
 inline constexpr const char* kChainOut = "C:\\WORK\\CHAIN.OUT";
 inline constexpr const char* kDoorDosPath = "c:\\zelk\\chain.txt";
-inline constexpr const char* kChainOutDosPath = "c:chain.out";
+inline constexpr int kFatalStatus = 99;
 
 // One board: the door file's bytes and, when there is one, a CHAIN.OUT left from before.
 struct Scenario {
   const char* name;
   std::string door_text;
   std::optional<std::string> old_chain_out;
-  int clean_status;  // the exit status of the run that meets no fault
+  int clean_status;       // the exit status of the run that meets no fault
+  std::string chain_out;  // what that run leaves in CHAIN.OUT
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* out);
 
 std::vector<Scenario> SweepScenarios();
 
