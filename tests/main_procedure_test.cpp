@@ -1,8 +1,7 @@
 // The whole job on the simulated PC: the rewriting pass, the COPY and the exit status.
-#include "app/program.h"
-
 #include <gtest/gtest.h>
 
+#include "app/program.h"
 #include "sim/sim_interpreter.h"
 #include "sim/simulated_pc.h"
 #include "support/door_text.h"
@@ -86,19 +85,15 @@ TEST_P(SpeedLineTest, OnlyAcceptedValuesSurvive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SpeedLineTest,
-    testing::Values(SpeedLineCase{"Accepted300", "300", "300"},
-                    SpeedLineCase{"Accepted1200", "1200", "1200"},
-                    SpeedLineCase{"Accepted2400", "2400", "2400"},
-                    SpeedLineCase{"Accepted4800", "4800", "4800"},
-                    SpeedLineCase{"Accepted9600", "9600", "9600"},
-                    SpeedLineCase{"AcceptedKb", "KB", "KB"},
-                    SpeedLineCase{"TrailingBlanksCompareEqual", "2400   ", "2400"},
-                    SpeedLineCase{"LowerCaseKb", "kb", "9600"},
-                    SpeedLineCase{"LeadingZero", "02400", "9600"},
-                    SpeedLineCase{"Faster", "19200", "9600"},
-                    SpeedLineCase{"Unknown", "600", "9600"},
-                    SpeedLineCase{"LeadingBlank", " 2400", "9600"},
-                    SpeedLineCase{"Empty", "", "9600"}),
+    testing::Values(
+        SpeedLineCase{"Accepted300", "300", "300"}, SpeedLineCase{"Accepted1200", "1200", "1200"},
+        SpeedLineCase{"Accepted2400", "2400", "2400"},
+        SpeedLineCase{"Accepted4800", "4800", "4800"},
+        SpeedLineCase{"Accepted9600", "9600", "9600"}, SpeedLineCase{"AcceptedKb", "KB", "KB"},
+        SpeedLineCase{"TrailingBlanksCompareEqual", "2400   ", "2400"},
+        SpeedLineCase{"LowerCaseKb", "kb", "9600"}, SpeedLineCase{"LeadingZero", "02400", "9600"},
+        SpeedLineCase{"Faster", "19200", "9600"}, SpeedLineCase{"Unknown", "600", "9600"},
+        SpeedLineCase{"LeadingBlank", " 2400", "9600"}, SpeedLineCase{"Empty", "", "9600"}),
     [](const testing::TestParamInfo<SpeedLineCase>& row) { return row.param.name; });
 
 TEST_F(MainProcedureTest, OnlyLineTwentyIsExamined) {
@@ -128,11 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"S57600", "57600", 3}, ExitCase{"S9600", "9600", 4},
                     ExitCase{"S4800", "4800", 5}, ExitCase{"S2400", "2400", 6},
                     ExitCase{"S1200", "1200", 7}, ExitCase{"S300", "300", 8},
-                    ExitCase{"LongerAfter120", "120000", 7},
-                    ExitCase{"LongerAfter960", "96000", 4}, ExitCase{"LongerAfter300", "3000", 8},
-                    ExitCase{"Unknown144", "14400", 9}, ExitCase{"Kb", "KB", 9},
-                    ExitCase{"TooShort", "30", 9}, ExitCase{"LeadingBlank", " 9600", 9},
-                    ExitCase{"Empty", "", 9}),
+                    ExitCase{"LongerAfter120", "120000", 7}, ExitCase{"LongerAfter960", "96000", 4},
+                    ExitCase{"LongerAfter300", "3000", 8}, ExitCase{"Unknown144", "14400", 9},
+                    ExitCase{"Kb", "KB", 9}, ExitCase{"TooShort", "30", 9},
+                    ExitCase{"LeadingBlank", " 9600", 9}, ExitCase{"Empty", "", 9}),
     [](const testing::TestParamInfo<ExitCase>& row) { return row.param.name; });
 
 TEST_F(MainProcedureTest, LastLineWithoutLineEnd) {
@@ -159,7 +153,8 @@ struct ShortCase {
   int lines;
 };
 
-class ShortDoorFileTest : public MainProcedureTest, public testing::WithParamInterface<ShortCase> {};
+class ShortDoorFileTest : public MainProcedureTest,
+                          public testing::WithParamInterface<ShortCase> {};
 
 TEST_P(ShortDoorFileTest, StopsWithMessagesAndLeavesDoorFile) {
   const std::vector<std::string> lines = DoorLines(GetParam().lines);
@@ -186,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ShortDoorFileTest,
 TEST_F(MainProcedureTest, MissingBoardDirectoryIsFatalBeforeChainOut) {
   pc_.SetCommandTail(" \\NOWHERE\\");
   EXPECT_EQ(pc_.RunProgram(), 99);
-  EXPECT_EQ(pc_.Output(dos::kStandardError), FatalReport("QV: File status 92 on C:CHAIN.TXT", "0040"));
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            FatalReport("QV: File status 92 on C:CHAIN.TXT", "0040"));
   EXPECT_FALSE(pc_.Disk().File("C:\\WORK\\CHAIN.OUT"));
 }
 

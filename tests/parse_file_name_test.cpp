@@ -33,15 +33,15 @@ TEST_P(ParseFileNameTest, FillsBlockAndStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ParseFileNameTest,
-    testing::Values(
-        ParseCase{"CommandWord", "COPY CHAIN.OUT\r", 0, "COPY    ", "   ", 4},
-        ParseCase{"LeadingBlanksAndExtension", "  chain.out \\ZELK\\\r", 0, "CHAIN   ", "OUT", 11},
-        ParseCase{"DriveGiven", "c:door.bat\r", 3, "DOOR    ", "BAT", 10},
-        ParseCase{"BackslashEndsName", "\\ZELK\\CHAIN.TXT\r", 0, "        ", "   ", 0},
-        ParseCase{"OnlyCr", "\r", 0, "        ", "   ", 0},
-        ParseCase{"LongNameCut", "ABCDEFGHIJ.EXTRA\r", 0, "ABCDEFGH", "EXT", 16},
-        ParseCase{"LeadingSeparatorSkipped", ", X\r", 0, "X       ", "   ", 3},
-        ParseCase{"StarFillsWithQuestionMarks", "AB*.C\r", 0, "AB??????", "C  ", 5}),
+    testing::Values(ParseCase{"CommandWord", "COPY CHAIN.OUT\r", 0, "COPY    ", "   ", 4},
+                    ParseCase{"LeadingBlanksAndExtension", "  chain.out \\ZELK\\\r", 0, "CHAIN   ",
+                              "OUT", 11},
+                    ParseCase{"DriveGiven", "c:door.bat\r", 3, "DOOR    ", "BAT", 10},
+                    ParseCase{"BackslashEndsName", "\\ZELK\\CHAIN.TXT\r", 0, "        ", "   ", 0},
+                    ParseCase{"OnlyCr", "\r", 0, "        ", "   ", 0},
+                    ParseCase{"LongNameCut", "ABCDEFGHIJ.EXTRA\r", 0, "ABCDEFGH", "EXT", 16},
+                    ParseCase{"LeadingSeparatorSkipped", ", X\r", 0, "X       ", "   ", 3},
+                    ParseCase{"StarFillsWithQuestionMarks", "AB*.C\r", 0, "AB??????", "C  ", 5}),
     [](const testing::TestParamInfo<ParseCase>& row) { return row.param.name; });
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST_P(ProgramParameterTest, FormsTextAndOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tails, ProgramParameterTest,
-    testing::Values(TailCase{"Empty", "", "", ""}, TailCase{"BlankThenDirectory", " \\ZELK\\", "\\ZELK\\", ""},
+    testing::Values(TailCase{"Empty", "", "", ""},
+                    TailCase{"BlankThenDirectory", " \\ZELK\\", "\\ZELK\\", ""},
                     TailCase{"BlanksOnly", "    ", "", ""},
                     TailCase{"TrailingBlanksKept", "   \\ZELK\\  ", "\\ZELK\\  ", ""},
                     TailCase{"TabIsNotSkipped", " \t\\ZELK\\", "\t\\ZELK\\", ""},

@@ -65,7 +65,8 @@ TEST_F(RunCommandTest, TailAndControlBlocksOfTheCopy) {
 TEST_F(RunCommandTest, CountByteFollowsTextLength) {
   for (const std::size_t length : {std::size_t{80}, std::size_t{117}}) {
     sim::SimulatedPc pc;
-    pc.InstallProgram("C:\\COMMAND.COM", [](sim::SimulatedPc&, const sim::ExecRecord&) { return 0; });
+    pc.InstallProgram("C:\\COMMAND.COM",
+                      [](sim::SimulatedPc&, const sim::ExecRecord&) { return 0; });
     const std::string text(length, 'x');
     pc.Run([&](ProcessState& process) {
       RunCommand(process, text, kHere);
@@ -146,14 +147,17 @@ TEST_P(ComspecSearchTest, FindsTheInterpreterPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, ComspecSearchTest,
-    testing::Values(
-        EnvironmentCase{"NoEntry", {"PATH=C:\\"}, ""},
-        EnvironmentCase{"LowerCaseName", {"comspec=C:\\COMMAND.COM"}, ""},
-        EnvironmentCase{"LongerName", {"COMSPECX=C:\\COMMAND.COM"}, ""},
-        EnvironmentCase{"FirstOfTwoWins", {"COMSPEC=C:\\ONE.COM", "COMSPEC=C:\\TWO.COM"}, "C:\\ONE.COM"},
-        EnvironmentCase{"TrailingBlankKept", {"COMSPEC=C:\\X.COM "}, "C:\\X.COM "},
-        EnvironmentCase{"EmptyValue", {"COMSPEC="}, ""},
-        EnvironmentCase{"AfterOtherEntries", {"A=1", "B=", "COMSPEC=D:\\4DOS.COM"}, "D:\\4DOS.COM"}),
+    testing::Values(EnvironmentCase{"NoEntry", {"PATH=C:\\"}, ""},
+                    EnvironmentCase{"LowerCaseName", {"comspec=C:\\COMMAND.COM"}, ""},
+                    EnvironmentCase{"LongerName", {"COMSPECX=C:\\COMMAND.COM"}, ""},
+                    EnvironmentCase{"FirstOfTwoWins",
+                                    {"COMSPEC=C:\\ONE.COM", "COMSPEC=C:\\TWO.COM"},
+                                    "C:\\ONE.COM"},
+                    EnvironmentCase{"TrailingBlankKept", {"COMSPEC=C:\\X.COM "}, "C:\\X.COM "},
+                    EnvironmentCase{"EmptyValue", {"COMSPEC="}, ""},
+                    EnvironmentCase{"AfterOtherEntries",
+                                    {"A=1", "B=", "COMSPEC=D:\\4DOS.COM"},
+                                    "D:\\4DOS.COM"}),
     [](const testing::TestParamInfo<EnvironmentCase>& row) { return row.param.name; });
 
 TEST(ComspecLimitTest, PathLongerThanTheWorkAreaIsNotStarted) {

@@ -45,14 +45,12 @@ TEST_P(UsageTest, ShortParameterGetsUsageAndZero) {
   ExpectTrapsPutBack(pc);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, UsageTest,
-                         testing::Values(UsageCase{"Nothing", ""}, UsageCase{"TwoCharacters", " C:"},
-                                         UsageCase{"BlanksOnly", "     "},
-                                         UsageCase{"LoneSlash", "/"},
-                                         UsageCase{"OptionsOnly", "/XYZ"}),
-                         [](const testing::TestParamInfo<UsageCase>& row) {
-                           return row.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Tails, UsageTest,
+    testing::Values(UsageCase{"Nothing", ""}, UsageCase{"TwoCharacters", " C:"},
+                    UsageCase{"BlanksOnly", "     "}, UsageCase{"LoneSlash", "/"},
+                    UsageCase{"OptionsOnly", "/XYZ"}),
+    [](const testing::TestParamInfo<UsageCase>& row) { return row.param.name; });
 
 TEST(StartUpTest, StepsRunInOrder) {
   sim::SimulatedPc pc;
@@ -63,11 +61,10 @@ TEST(StartUpTest, StepsRunInOrder) {
     if (call.service == Service::GetVideoMode) break;  // the first message begins
     order.push_back(call.service);
   }
-  EXPECT_EQ(order, (std::vector<Service>{
-                       Service::GetInterruptVector, Service::GetInterruptVector,
-                       Service::GetVersion, Service::ResizeProgramBlock, Service::CommandTail,
-                       Service::SetInterruptVector, Service::SetInterruptVector,
-                       Service::AllocateMemory}));
+  EXPECT_EQ(order, (std::vector<Service>{Service::GetInterruptVector, Service::GetInterruptVector,
+                                         Service::GetVersion, Service::ResizeProgramBlock,
+                                         Service::CommandTail, Service::SetInterruptVector,
+                                         Service::SetInterruptVector, Service::AllocateMemory}));
   EXPECT_EQ(pc.CallsOf(Service::AllocateMemory)[0].handle, 4) << "64 bytes, in paragraphs";
 }
 

@@ -16,7 +16,8 @@ constexpr RequestLocation kHere{0xBEEF};
 // A registered file that records its closes and can fail its close fatally.
 class FakeFile final : public RegisteredFile {
  public:
-  FakeFile(std::string name, std::vector<std::string>& closes) : name_(std::move(name)), closes_(closes) {}
+  FakeFile(std::string name, std::vector<std::string>& closes)
+      : name_(std::move(name)), closes_(closes) {}
   bool IsOpen() const override { return open; }
   void Close(ProcessState& process, CloseKind kind, RequestLocation where) override {
     open = false;
@@ -39,9 +40,9 @@ TEST(StopProgramTest, EndsWithLowEightBitsOfReturnCode) {
            {0, 0}, {6, 6}, {255, 255}, {256, 0}, {355, 99}}) {
     sim::SimulatedPc pc;
     EXPECT_EQ(pc.Run([code = code](ProcessState& process) {
-                process.return_code = code;
-                StopProgram(process, kHere);
-              }),
+      process.return_code = code;
+      StopProgram(process, kHere);
+    }),
               status)
         << code;
     EXPECT_EQ(pc.Output(dos::kStandardError), "") << "the stop writes nothing of its own";
@@ -92,7 +93,9 @@ TEST(AbortProgramTest, SubjectWithoutNamePartsShowsUnopenedFile) {
 TEST(AbortProgramTest, FailedReportWritesChangeNothing) {
   sim::SimulatedPc pc;
   pc.AddFault({Service::WriteFile, 1, dos::kAccessDenied, true});
-  EXPECT_EQ(pc.Run([](ProcessState& process) { AbortProgram(process, "Stack exhausted", nullptr, kHere); }),
+  EXPECT_EQ(pc.Run([](ProcessState& process) {
+    AbortProgram(process, "Stack exhausted", nullptr, kHere);
+  }),
             99);
   EXPECT_GT(pc.CallsOf(Service::WriteFile).size(), 40u) << "every byte is still tried";
 }

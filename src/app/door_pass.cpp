@@ -44,14 +44,13 @@ void CopyRecord(ProcessState& process, DoorFiles& files, RequestLocation where) 
 }  // namespace
 
 void FixSpeedLine(LineRecord& record) {
-  const bool accepted = std::any_of(
-      kAcceptedSpeeds.begin(), kAcceptedSpeeds.end(),
-      [&record](std::string_view speed) { return record == PaddedRecord(speed); });
+  const bool accepted =
+      std::any_of(kAcceptedSpeeds.begin(), kAcceptedSpeeds.end(),
+                  [&record](std::string_view speed) { return record == PaddedRecord(speed); });
   if (!accepted) record = PaddedRecord(kReplacementSpeed);
 }
 
-void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter,
-                     DoorFiles& files) {
+void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, DoorFiles& files) {
   files.input_file_name.Append(parameter.Text());
   files.input_file_name.Append(kDoorFileName);
   files.input_file_name.Append(std::string_view("\0", 1));

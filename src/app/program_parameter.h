@@ -12,18 +12,15 @@ namespace kvasdorn {
 inline constexpr std::size_t kMaxParameterLength = 126;
 
 struct ProgramParameter {
-  std::array<std::uint8_t, 2> length{};  // most significant byte first
+  std::array<std::uint8_t, 2> length{};              // most significant byte first
   std::array<char, kMaxParameterLength + 1> text{};  // the text, then its CR
 
-  std::uint16_t Length() const {
-    return static_cast<std::uint16_t>((length[0] << 8) | length[1]);
-  }
+  std::uint16_t Length() const { return static_cast<std::uint16_t>((length[0] << 8) | length[1]); }
   std::string_view Text() const { return {text.data(), Length()}; }
 };
 
 // `tail` is the command tail as DOS hands it over, up to and including its CR. The
 // letters of an option group set `options`.
-ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail,
-                                      std::bitset<26>& options);
+ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail, std::bitset<26>& options);
 
 }  // namespace kvasdorn

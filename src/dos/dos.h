@@ -70,7 +70,7 @@ struct FileControlBlock {
 
 // The EXEC parameter block of function 4Bh, subfunction 00h.
 struct ExecParameterBlock {
-  std::uint16_t environment_segment = 0;  // 0: the child gets a copy of ours
+  std::uint16_t environment_segment = 0;       // 0: the child gets a copy of ours
   std::span<const std::uint8_t> command_tail;  // count byte, text, CR
   const FileControlBlock* first_fcb = nullptr;
   const FileControlBlock* second_fcb = nullptr;
@@ -107,13 +107,13 @@ class Dos {
   virtual ~Dos() = default;
 
   // --- Process and memory ---
-  virtual Version GetVersion() = 0;                                          // 30h
-  virtual FarPointer GetInterruptVector(std::uint8_t vector) = 0;           // 35h
+  virtual Version GetVersion() = 0;                                              // 30h
+  virtual FarPointer GetInterruptVector(std::uint8_t vector) = 0;                // 35h
   virtual void SetInterruptVector(std::uint8_t vector, FarPointer handler) = 0;  // 25h
   virtual std::uint16_t ResizeProgramBlock() = 0;  // 4Ah on our own block; error or 0
   virtual Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) = 0;  // 48h
   virtual std::uint16_t FreeMemory(MemoryBlock block) = 0;                    // 49h
-  virtual std::span<const std::uint8_t> CommandTail() = 0;  // PSP 81h, up to its CR
+  virtual std::span<const std::uint8_t> CommandTail() = 0;       // PSP 81h, up to its CR
   virtual std::span<const std::uint8_t> EnvironmentBlock() = 0;  // name=value\0...\0
   // Bytes between the current stack position and the base of the stack segment.
   virtual std::size_t StackRoom() = 0;
@@ -122,33 +122,32 @@ class Dos {
   // --- Files ---
   virtual std::uint8_t GetCurrentDrive() = 0;  // 19h; 0 is A:
   // `path` is a resolved DOS path such as "c:\zelk\chain.txt", without its zero byte.
-  virtual Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) = 0;  // 3Dh
+  virtual Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) = 0;         // 3Dh
   virtual Outcome<Handle> CreateFile(std::string_view path, std::uint16_t attributes) = 0;  // 3Ch
   virtual Outcome<Handle> CreateNewFile(std::string_view path,
-                                        std::uint16_t attributes) = 0;  // 5Bh
-  virtual std::uint16_t CloseFile(Handle handle) = 0;                     // 3Eh
+                                        std::uint16_t attributes) = 0;                       // 5Bh
+  virtual std::uint16_t CloseFile(Handle handle) = 0;                                        // 3Eh
   virtual Outcome<std::uint16_t> ReadFile(Handle handle, std::span<std::uint8_t> into) = 0;  // 3Fh
   virtual Outcome<std::uint16_t> WriteFile(Handle handle,
-                                           std::span<const std::uint8_t> bytes) = 0;  // 40h
+                                           std::span<const std::uint8_t> bytes) = 0;   // 40h
   virtual Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) = 0;  // 42h, 00h
-  virtual Outcome<std::uint16_t> GetDeviceInformation(Handle handle) = 0;  // 44h, 00h
+  virtual Outcome<std::uint16_t> GetDeviceInformation(Handle handle) = 0;              // 44h, 00h
   virtual std::uint16_t GetExtendedError() = 0;  // 59h; AX, the error of the last failed call
 
   // --- Console and programs ---
   virtual void CheckInputStatus() = 0;  // 0Bh
   // 29h with parse control 01h: parses `text` from its start into `fcb` and returns how
   // many bytes the parse took (leading separators included).
-  virtual std::size_t ParseFileName(std::span<const std::uint8_t> text,
-                                    FileControlBlock& fcb) = 0;
+  virtual std::size_t ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) = 0;
   // 4Bh, 00h: `path` without its zero byte. Returns 0 once the child has ended, else
   // DOS's error for the failed start.
   virtual std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) = 0;
   virtual std::uint16_t GetChildReturnCode() = 0;  // 4Dh
 
   // --- BIOS video (INT 10h) and the text screen ---
-  virtual VideoMode GetVideoMode() = 0;                     // 0Fh
-  virtual CursorPosition GetCursor() = 0;                   // 03h
-  virtual void SetCursor(CursorPosition position) = 0;      // 02h
+  virtual VideoMode GetVideoMode() = 0;                 // 0Fh
+  virtual CursorPosition GetCursor() = 0;               // 03h
+  virtual void SetCursor(CursorPosition position) = 0;  // 02h
   // 09h: `count` copies at the cursor, row after row; the cursor does not move.
   virtual void WriteCharacters(std::uint8_t character, std::uint8_t attribute,
                                std::uint16_t count) = 0;

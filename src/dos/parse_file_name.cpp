@@ -62,7 +62,8 @@ std::size_t ParseFileNameIntoFcb(std::span<const std::uint8_t> text, FileControl
   fcb = FileControlBlock{};
   Cursor cursor(text);
   SkipBlanks(cursor);
-  if (!cursor.AtEnd() && kSeparators.find(static_cast<char>(cursor.Peek())) != std::string_view::npos) {
+  if (!cursor.AtEnd() &&
+      kSeparators.find(static_cast<char>(cursor.Peek())) != std::string_view::npos) {
     cursor.Skip();
     SkipBlanks(cursor);
   }

@@ -71,8 +71,7 @@ void GiveBackConsoleMemory(ProcessState& process) {
   process.dos.FreeMemory(process.console.memory);
 }
 
-void ShowText(ProcessState& process, std::string_view text, bool line_end,
-              RequestLocation where) {
+void ShowText(ProcessState& process, std::string_view text, bool line_end, RequestLocation where) {
   if (!process.console.set_up) SetUpConsole(process, where);
   process.dos.CheckInputStatus();
   std::vector<std::uint8_t> output(text.begin(), text.end());

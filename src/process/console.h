@@ -13,7 +13,6 @@ void TakeConsoleMemory(ProcessState& process, RequestLocation where);
 // Gives it back; part of the stop.
 void GiveBackConsoleMemory(ProcessState& process);
 
-void ShowText(ProcessState& process, std::string_view text, bool line_end,
-              RequestLocation where);
+void ShowText(ProcessState& process, std::string_view text, bool line_end, RequestLocation where);
 
 }  // namespace kvasdorn

@@ -11,7 +11,6 @@ namespace kvasdorn {
 
 // Waits until the interpreter has ended. ReturnCode becomes 0 when it could be
 // started, DOS's error for the failed start otherwise. Without a text the tail is empty.
-void RunCommand(ProcessState& process, std::optional<std::string_view> text,
-                RequestLocation where);
+void RunCommand(ProcessState& process, std::optional<std::string_view> text, RequestLocation where);
 
 }  // namespace kvasdorn

@@ -88,8 +88,7 @@ void DrawOnScreen(dos::Dos& dos, ConsoleState& console, std::span<const std::uin
   position = std::min(position, canvas.Cells() - 1);
   std::size_t start = 0;
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
-    const bool control =
-        i < bytes.size() && (bytes[i] == kCarriageReturn || bytes[i] == kLineFeed);
+    const bool control = i < bytes.size() && (bytes[i] == kCarriageReturn || bytes[i] == kLineFeed);
     if (i < bytes.size() && !control) continue;
     position = DrawRun(canvas, position, bytes.subspan(start, i - start));
     if (control && bytes[i] == kCarriageReturn) position -= position % canvas.Columns();

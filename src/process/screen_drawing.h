@@ -2,8 +2,8 @@
 // them: wrap at the row's end, CR to column 0, LF down a row, scrolling at the bottom.
 #pragma once
 
-#include <span>
 #include <cstdint>
+#include <span>
 
 #include "dos/dos.h"
 #include "process/console_state.h"

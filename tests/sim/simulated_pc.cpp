@@ -24,20 +24,41 @@ dos::FarPointer OriginalHandler(std::uint8_t vector) {
   return {0xF000, static_cast<std::uint16_t>(0x1000 + vector * 4)};
 }
 
-std::string AsString(std::span<const std::uint8_t> bytes) {
-  return {bytes.begin(), bytes.end()};
-}
+std::string AsString(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
 }  // namespace
 
 std::string_view ServiceName(Service service) {
-  static constexpr std::string_view kNames[] = {
-      "GetVersion", "GetInterruptVector", "SetInterruptVector", "ResizeProgramBlock",
-      "AllocateMemory", "FreeMemory", "CommandTail", "EnvironmentBlock", "StackRoom",
-      "Terminate", "GetCurrentDrive", "OpenFile", "CreateFile", "CreateNewFile", "CloseFile",
-      "ReadFile", "WriteFile", "SeekFile", "GetDeviceInformation", "GetExtendedError",
-      "CheckInputStatus", "ParseFileName", "Execute", "GetChildReturnCode", "GetVideoMode",
-      "GetCursor", "SetCursor", "WriteCharacters", "ScrollUp", "LocateScreenMemory"};
+  static constexpr std::string_view kNames[] = {"GetVersion",
+                                                "GetInterruptVector",
+                                                "SetInterruptVector",
+                                                "ResizeProgramBlock",
+                                                "AllocateMemory",
+                                                "FreeMemory",
+                                                "CommandTail",
+                                                "EnvironmentBlock",
+                                                "StackRoom",
+                                                "Terminate",
+                                                "GetCurrentDrive",
+                                                "OpenFile",
+                                                "CreateFile",
+                                                "CreateNewFile",
+                                                "CloseFile",
+                                                "ReadFile",
+                                                "WriteFile",
+                                                "SeekFile",
+                                                "GetDeviceInformation",
+                                                "GetExtendedError",
+                                                "CheckInputStatus",
+                                                "ParseFileName",
+                                                "Execute",
+                                                "GetChildReturnCode",
+                                                "GetVideoMode",
+                                                "GetCursor",
+                                                "SetCursor",
+                                                "WriteCharacters",
+                                                "ScrollUp",
+                                                "LocateScreenMemory"};
   return kNames[static_cast<int>(service)];
 }
 
@@ -105,9 +126,10 @@ std::uint16_t SimulatedPc::Enter(Service service, dos::Handle handle, std::strin
                                  std::string_view bytes) {
   calls_.push_back({service, handle, std::string(path), std::string(bytes), 0, handle});
   const int overall = static_cast<int>(calls_.size());
-  const int of_service = static_cast<int>(
-      std::count_if(calls_.begin(), calls_.end(),
-                    [service](const Call& call) { return call.service == service; }));
+  const int of_service =
+      static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [service](const Call& call) {
+        return call.service == service;
+      }));
   for (const Fault& fault : faults_) {
     const int count = fault.service ? (*fault.service == service ? of_service : 0) : overall;
     if (count == 0) continue;
@@ -216,8 +238,7 @@ dos::Outcome<dos::Handle> SimulatedPc::OpenFile(std::string_view path, std::uint
   return opened;
 }
 
-dos::Outcome<dos::Handle> SimulatedPc::CreateFile(std::string_view path,
-                                                  std::uint16_t attributes) {
+dos::Outcome<dos::Handle> SimulatedPc::CreateFile(std::string_view path, std::uint16_t attributes) {
   if (const std::uint16_t error = Enter(Service::CreateFile, attributes, path)) {
     return {0, Refuse(error)};
   }

@@ -19,11 +19,36 @@
 namespace kvasdorn::sim {
 
 enum class Service {
-  GetVersion, GetInterruptVector, SetInterruptVector, ResizeProgramBlock, AllocateMemory,
-  FreeMemory, CommandTail, EnvironmentBlock, StackRoom, Terminate, GetCurrentDrive, OpenFile,
-  CreateFile, CreateNewFile, CloseFile, ReadFile, WriteFile, SeekFile, GetDeviceInformation,
-  GetExtendedError, CheckInputStatus, ParseFileName, Execute, GetChildReturnCode,
-  GetVideoMode, GetCursor, SetCursor, WriteCharacters, ScrollUp, LocateScreenMemory,
+  GetVersion,
+  GetInterruptVector,
+  SetInterruptVector,
+  ResizeProgramBlock,
+  AllocateMemory,
+  FreeMemory,
+  CommandTail,
+  EnvironmentBlock,
+  StackRoom,
+  Terminate,
+  GetCurrentDrive,
+  OpenFile,
+  CreateFile,
+  CreateNewFile,
+  CloseFile,
+  ReadFile,
+  WriteFile,
+  SeekFile,
+  GetDeviceInformation,
+  GetExtendedError,
+  CheckInputStatus,
+  ParseFileName,
+  Execute,
+  GetChildReturnCode,
+  GetVideoMode,
+  GetCursor,
+  SetCursor,
+  WriteCharacters,
+  ScrollUp,
+  LocateScreenMemory,
 };
 std::string_view ServiceName(Service service);
 
@@ -70,7 +95,7 @@ struct ShortWrite {
   bool persistent = false;
 };
 
-inline constexpr std::uint16_t kConsoleDeviceWord = 0x80D3;  // CON: stdin, stdout, char
+inline constexpr std::uint16_t kConsoleDeviceWord = 0x80D3;   // CON: stdin, stdout, char
 inline constexpr std::uint16_t kRedirectedFileWord = 0x0002;  // a disk file on C:
 
 class SimulatedPc final : public dos::Dos {
@@ -123,8 +148,7 @@ class SimulatedPc final : public dos::Dos {
   std::uint8_t GetCurrentDrive() override;
   dos::Outcome<dos::Handle> OpenFile(std::string_view path, std::uint8_t access) override;
   dos::Outcome<dos::Handle> CreateFile(std::string_view path, std::uint16_t attributes) override;
-  dos::Outcome<dos::Handle> CreateNewFile(std::string_view path,
-                                          std::uint16_t attributes) override;
+  dos::Outcome<dos::Handle> CreateNewFile(std::string_view path, std::uint16_t attributes) override;
   std::uint16_t CloseFile(dos::Handle handle) override;
   dos::Outcome<std::uint16_t> ReadFile(dos::Handle handle, std::span<std::uint8_t> into) override;
   dos::Outcome<std::uint16_t> WriteFile(dos::Handle handle,
