@@ -31,9 +31,11 @@ constexpr std::array<ExitCodeEntry, 8> kExitCodeTable = {{{"192", 1},
 
 // The command carries the whole name: cutting it at a field's width would point COPY at
 // some other file and leave the door file unfixed.
-std::string BuildCopyCommand(const DoorFiles& files) {
-  std::string command(kCopyPrefix);
-  command += files.input_file_name.UpToFirstZero();
+CopyCommand BuildCopyCommand(const DoorFiles& files) {
+  static_assert(kCopyPrefix.size() + kInputFileNameWidth == kCopyCommandWidth);
+  CopyCommand command;
+  command.Append(kCopyPrefix);
+  command.Append(files.input_file_name.UpToFirstZero());
   return command;
 }
 
@@ -48,7 +50,8 @@ std::uint16_t SpeedExitStatus(const LineRecord& last_line) {
 void InstallResult(ProcessState& process, DoorFiles& files) {
   CloseFile(process, files.door_in, CloseKind::OrdinaryClose, locations::kCloseDoorIn);
   CloseFile(process, files.door_out, CloseKind::OrdinaryClose, locations::kCloseDoorOut);
-  RunCommand(process, BuildCopyCommand(files), locations::kRunCopy);
+  const CopyCommand command = BuildCopyCommand(files);
+  RunCommand(process, command.UpToFirstZero(), locations::kRunCopy);
   process.return_code = SpeedExitStatus(files.door_in.record);
   StopProgram(process, locations::kStopAtEnd);
 }

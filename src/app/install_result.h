@@ -2,15 +2,18 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "app/door_files.h"
 #include "process/process_state.h"
 
 namespace kvasdorn {
 
+// "COPY CHAIN.OUT " and the longest door file name that the name field holds.
+inline constexpr std::size_t kCopyCommandWidth = 15 + kInputFileNameWidth;
+using CopyCommand = FixedField<kCopyCommandWidth>;
+
 // The COPY command for the door file's name as it was opened.
-std::string BuildCopyCommand(const DoorFiles& files);
+CopyCommand BuildCopyCommand(const DoorFiles& files);
 
 // The exit status that the first three characters of the last line choose, 1 to 9.
 std::uint16_t SpeedExitStatus(const LineRecord& last_line);

@@ -1,7 +1,7 @@
 // Building the interpreter's command tail.
 #include "process/command_tail.h"
 
-#include <string>
+#include <algorithm>
 
 namespace kvasdorn {
 namespace {
@@ -11,13 +11,21 @@ constexpr std::uint8_t kCarriageReturn = 0x0D;
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildCommandTail(std::optional<std::string_view> text) {
-  if (!text) return {0x00, kCarriageReturn};
-  std::string tail(1, static_cast<char>(kRunOnce.size() + text->size()));
-  tail += kRunOnce;
-  tail += *text;
-  tail += static_cast<char>(kCarriageReturn);
-  return {tail.begin(), tail.end()};
+CommandTail BuildCommandTail(std::optional<std::string_view> text) {
+  CommandTail tail;
+  if (!text) {
+    tail.bytes[0] = 0x00;
+    tail.bytes[1] = kCarriageReturn;
+    tail.size = 2;
+    return tail;
+  }
+  const std::size_t length = std::min(text->size(), kLongestCommandText);
+  tail.bytes[0] = static_cast<std::uint8_t>(kRunOnce.size() + length);
+  std::copy(kRunOnce.begin(), kRunOnce.end(), tail.bytes.begin() + 1);
+  std::copy_n(text->begin(), length, tail.bytes.begin() + kCommandTextOffset);
+  tail.bytes[kCommandTextOffset + length] = kCarriageReturn;
+  tail.size = kCommandTextOffset + length + 1;
+  return tail;
 }
 
 }  // namespace kvasdorn

@@ -2,8 +2,9 @@
 #include "process/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "process/screen_drawing.h"
 #include "process/termination.h"
@@ -12,6 +13,7 @@ namespace kvasdorn {
 namespace {
 
 constexpr std::uint16_t kConsoleParagraphs = 4;
+constexpr std::size_t kLongestText = 1023;
 constexpr std::uint8_t kRows = 25;
 constexpr std::uint16_t kBlankedCells = 2000;
 constexpr std::uint8_t kPlainAttribute = 0x07;
@@ -74,8 +76,16 @@ void GiveBackConsoleMemory(ProcessState& process) {
 void ShowText(ProcessState& process, std::string_view text, bool line_end, RequestLocation where) {
   if (!process.console.set_up) SetUpConsole(process, where);
   process.dos.CheckInputStatus();
-  std::vector<std::uint8_t> output(text.begin(), text.end());
-  if (line_end) output.insert(output.end(), {'\r', '\n'});
+  // The message and its line end go out together, from the stack.
+  std::array<std::uint8_t, kLongestText + 2> buffer;
+  const std::size_t length = std::min(text.size(), kLongestText);
+  std::copy_n(text.begin(), length, buffer.begin());
+  std::size_t used = length;
+  if (line_end) {
+    buffer[used++] = '\r';
+    buffer[used++] = '\n';
+  }
+  const std::span<const std::uint8_t> output(buffer.data(), used);
   const ConsoleState& console = process.console;
   if (console.route == ConsoleRoute::StandardOutput || console.method == DrawingMethod::Terminal) {
     process.dos.WriteFile(dos::kStandardOutput, output);

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "process/command_tail.h"
 #include "process/interpreter_path.h"
@@ -25,14 +24,13 @@ void CheckStackRoom(ProcessState& process, RequestLocation where) {
 
 std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_view> text) {
   if (text && text->size() > kLongestCommandText) return dos::kBadFormat;
-  const std::vector<std::uint8_t> tail = BuildCommandTail(text);
-  const std::span<const std::uint8_t> words =
-      std::span<const std::uint8_t>(tail).subspan(text ? kCommandTextOffset : 1);
+  const CommandTail tail = BuildCommandTail(text);
+  const std::span<const std::uint8_t> words = tail.Bytes().subspan(text ? kCommandTextOffset : 1);
   dos::FileControlBlock first_fcb;
   dos::FileControlBlock second_fcb;
   const std::size_t parsed = process.dos.ParseFileName(words, first_fcb);
   process.dos.ParseFileName(words.subspan(parsed), second_fcb);
-  const dos::ExecParameterBlock block{0, tail, &first_fcb, &second_fcb};
+  const dos::ExecParameterBlock block{0, tail.Bytes(), &first_fcb, &second_fcb};
 
   const std::string_view path =
       FindInterpreterPath(process.dos.EnvironmentBlock()).value_or(std::string_view());
