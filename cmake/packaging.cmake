@@ -20,7 +20,9 @@ set(CPACK_STRIP_FILES ON)
 # The dependencies come from what the binaries link against where dpkg-shlibdeps is
 # there to read them; a build machine without it names the C and C++ runtimes itself.
 find_program(KVASDORN_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(KVASDORN_DPKG_SHLIBDEPS)
+if(KVASDORN_STATIC)
+  # Programs linked statically need no shared library: the package depends on nothing.
+elseif(KVASDORN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")

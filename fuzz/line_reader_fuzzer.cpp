@@ -18,17 +18,23 @@ using kvasdorn::LineResult;
 
 static_assert(sizeof(LineRecord) == 76, "a record is 76 characters, one byte each");
 
-// A file in memory that traps the reader when it takes the end mark: a 0x1A, real or
-// shown past the last byte, always stays for the next read, so nothing after it is
-// ever looked at.
+// A file in memory that hands the reader one byte at a time, so that every line end
+// falls between two runs, and traps it when it takes more than it was handed or takes
+// the end mark: a 0x1A, real or shown past the last byte, always stays for the next
+// read, so nothing after it is ever looked at.
 class WatchedSource final : public ByteSource {
  public:
   explicit WatchedSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::uint8_t Peek() override { return ByteAt(at_); }
-  void Take() override {
-    FUZZ_CHECK(at_ < bytes_.size());
+  std::span<const std::uint8_t> Bytes() override {
+    handed_ = at_ < bytes_.size() ? 1 : 0;
+    return bytes_.subspan(at_, handed_);
+  }
+  void Take(std::size_t count) override {
+    FUZZ_CHECK(count <= handed_);
+    if (count == 0) return;
     FUZZ_CHECK(bytes_[at_] != kvasdorn::kEndMark);
-    ++at_;
+    at_ += count;
+    handed_ = 0;
   }
   std::size_t Taken() const { return at_; }
   std::uint8_t ByteAt(std::size_t at) const {
@@ -38,6 +44,7 @@ class WatchedSource final : public ByteSource {
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t at_ = 0;
+  std::size_t handed_ = 0;  // bytes of the last run, not yet taken
 };
 
 struct ExpectedLine {
@@ -123,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(record == expected.record);
 
-    // The in-memory source that the program's own tests use reads the same lines.
+    // The in-memory source that the program's own tests use hands out the whole rest of
+    // the file at once, and reads the same lines.
     FUZZ_CHECK(kvasdorn::ReadLine(plain, plain_record) == LineResult::Line);
     FUZZ_CHECK(plain_record == record);
     FUZZ_CHECK(plain.Taken() == file.Taken());

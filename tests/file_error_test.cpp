@@ -268,8 +268,6 @@ INSTANTIATE_TEST_SUITE_P(
                    kStatusNotFound},
         StatusCase{"WriteError13", 5, Fault(Service::WriteFile, 0x13), Operation::WriteRecord,
                    kStatusOtherRefusal},
-        StatusCase{"WriteSeekRefused", 5, Fault(Service::SeekFile, 0x19), Operation::WriteRecord,
-                   kStatusOtherRefusal},
         StatusCase{"CloseWriteError15", 5, Fault(Service::WriteFile, 0x15), Operation::CloseFile,
                    kStatusOtherRefusal},
         StatusCase{"CloseWriteError4", 5, Fault(Service::WriteFile, 4), Operation::CloseFile,
@@ -348,6 +346,21 @@ TEST_F(FullDiskTest, CloseWithExactlyEnoughRoomSucceeds) {
   EXPECT_EQ(CloseFile(process, out.file, CloseKind::OrdinaryClose, kCloseOutSite), kCallSucceeded);
   EXPECT_EQ(pc.Disk().File(kOutPath), "HELLO WORLD\r\x1A");
   EXPECT_EQ(pc.Disk().OpenHandles(), 0u);
+}
+
+// A block goes out without a seek while the handle stands where it begins; after a write
+// DOS cut short it needs one, and DOS refusing that seek gives the refusal's status.
+TEST_F(FullDiskTest, RefusedSeekAfterACutGivesItsStatus) {
+  pc.AddShortWrite({1, 100, false});
+  pc.AddFault({Service::SeekFile, 1, 0x19, false});
+  OpenOut();
+  WriteUntilFailure();
+  ASSERT_EQ(out.file.Status(), kStatusDiskFull);
+  EXPECT_EQ(WriteRecord(process, out.file, kRecordLength, kWriteSite), kCallFailed);
+  EXPECT_EQ(out.file.Status(), kStatusOtherRefusal);
+  ASSERT_EQ(pc.CallsOf(Service::SeekFile).size(), 1u);
+  EXPECT_EQ(pc.CallsOf(Service::SeekFile)[0].error, 0x19);
+  EXPECT_EQ(pc.CallsOf(Service::WriteFile).size(), 1u) << "nothing is written after the refusal";
 }
 
 TEST_F(FullDiskTest, ShortWriteFaultAtBlockWriteGives34) {

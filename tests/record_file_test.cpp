@@ -170,7 +170,28 @@ TEST_F(RecordFileTest, OutputReachesDiskInWholeBlocksAtTheirPositions) {
   ASSERT_EQ(writes.size(), expected.size() / kBlockSize + 1);
   for (std::size_t i = 0; i + 1 < writes.size(); ++i) EXPECT_EQ(writes[i].bytes.size(), kBlockSize);
   EXPECT_EQ(writes.back().bytes.size(), expected.size() % kBlockSize);
-  EXPECT_EQ(pc.CallsOf(Service::SeekFile).size(), writes.size()) << "each block is placed first";
+  EXPECT_EQ(pc.CallsOf(Service::SeekFile).size(), 0u)
+      << "each block begins where the one before ended, so none needs a seek";
+}
+
+// After a write DOS cut short the handle stands inside the block: the block goes out
+// again at its own position, and the next one follows without a seek.
+TEST_F(RecordFileTest, BlockCutShortIsWrittenAgainAtItsPosition) {
+  pc.AddShortWrite({1, 100, false});
+  NamedFile out("CHAIN.OUT", false, 9);
+  ASSERT_EQ(Open(out.file, false), kCallSucceeded);
+  std::string intended;
+  for (int i = 0; i < 60; ++i) {
+    const std::string line = "line " + std::to_string(i) + std::string(50, '-');
+    const LineBytes bytes = FormatLine(Padded(line), kRecordLength, i > 0);
+    intended.append(bytes.View().begin(), bytes.View().end());
+    if (Write(out.file, line) != kCallSucceeded) break;
+  }
+  ASSERT_EQ(out.file.Status(), kStatusDiskFull);
+  ASSERT_EQ(pc.Disk().File(kOutPath), intended.substr(0, 100));
+  EXPECT_EQ(Close(out.file), kCallSucceeded);
+  EXPECT_EQ(pc.Disk().File(kOutPath), intended.substr(0, kBlockSize) + "\x1A");
+  EXPECT_EQ(pc.CallsOf(Service::SeekFile).size(), 1u);
 }
 
 TEST_F(RecordFileTest, FullBlockIsWrittenOnlyWhenTheNextByteComes) {
@@ -529,6 +550,8 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         ResourceCase{"OutputSeekRefused",
                      [](sim::SimulatedPc& pc) {
+                       // Only a block whose write was cut short needs a seek.
+                       pc.AddShortWrite({1, 100, false});
                        pc.AddFault({Service::SeekFile, 1, dos::kGeneralFailure, true});
                      },
                      false}),

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "dos/dos.h"
 
@@ -21,6 +22,9 @@ struct BlockBuffer {
   std::size_t valid = 0;       // input: bytes of the block read from the file
   bool end_of_data = false;    // input: DOS had no further bytes to give
   bool read_failed = false;    // input: DOS refused a seek or read of the file
+  // Output: where DOS's file position for the handle stands, while it is known, so that
+  // a block that begins there is written without a seek. Unknown after a refused call.
+  std::optional<std::uint32_t> handle_position;
 };
 
 // False when DOS has no memory for it.

@@ -22,15 +22,11 @@ void FillBlock(dos::Dos& dos, dos::Handle handle, BlockBuffer& block, std::uint3
   block.end_of_data = read.value == 0;
 }
 
-std::uint8_t BlockInput::Peek() {
+std::span<const std::uint8_t> BlockInput::Bytes() {
   if (block_.offset >= block_.valid && !block_.end_of_data) {
     FillBlock(dos_, handle_, block_, block_.position + static_cast<std::uint32_t>(block_.valid));
   }
-  return block_.offset < block_.valid ? block_.memory.bytes[block_.offset] : kEndMark;
-}
-
-void BlockInput::Take() {
-  if (block_.offset < block_.valid) ++block_.offset;
+  return block_.memory.bytes.subspan(block_.offset, block_.valid - block_.offset);
 }
 
 }  // namespace kvasdorn

@@ -17,8 +17,8 @@ class BlockInput final : public ByteSource {
  public:
   BlockInput(dos::Dos& dos, dos::Handle handle, BlockBuffer& block)
       : dos_(dos), handle_(handle), block_(block) {}
-  std::uint8_t Peek() override;
-  void Take() override;
+  std::span<const std::uint8_t> Bytes() override;
+  void Take(std::size_t count) override { block_.offset += count; }
 
  private:
   dos::Dos& dos_;

@@ -17,6 +17,6 @@ FileStatus StoreBytes(dos::Dos& dos, dos::Handle handle, BlockBuffer& block,
 
 // Writes the bytes stored so far at the block's file position: "34" when DOS wrote
 // fewer than asked, a refusal's status from MapDosError.
-FileStatus WriteBlock(dos::Dos& dos, dos::Handle handle, const BlockBuffer& block);
+FileStatus WriteBlock(dos::Dos& dos, dos::Handle handle, BlockBuffer& block);
 
 }  // namespace kvasdorn

@@ -8,32 +8,81 @@
 namespace kvasdorn {
 namespace {
 
-// Stores one byte of the line, or the spaces a TAB stands for, while there is room.
-void StoreCharacter(std::uint8_t byte, LineRecord& record, std::size_t& column) {
-  if (byte == kTab) {
-    const std::size_t spaces = std::min(kTabWidth - column % kTabWidth, kRecordLength - column);
-    std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(column), spaces, kSpace);
-    column += spaces;
-  } else if (column < kRecordLength) {
-    record[column++] = byte;
+// Walks the source's runs, telling the source what was taken only when the next run is
+// needed or the line is done.
+class Cursor {
+ public:
+  explicit Cursor(ByteSource& source) : source_(source), run_(source.Bytes()) {}
+
+  // The bytes not yet taken, from the source's next run once this one is used up; empty
+  // at the end of the file.
+  std::span<const std::uint8_t> Rest() {
+    if (taken_ == run_.size() && taken_ != 0) {
+      source_.Take(taken_);
+      run_ = source_.Bytes();
+      taken_ = 0;
+    }
+    return run_.subspan(taken_);
   }
+  void Take(std::size_t count) { taken_ += count; }
+  void Finish() { source_.Take(taken_); }
+
+ private:
+  ByteSource& source_;
+  std::span<const std::uint8_t> run_;
+  std::size_t taken_ = 0;
+};
+
+// The bytes that end a run of characters stored as they are.
+bool EndsRun(std::uint8_t byte) {
+  return byte == kCarriageReturn || byte == kTab || byte == kEndMark;
+}
+
+// Stores the characters up to the first byte that ends the run, while there is room (the
+// rest of a long line is dropped), and gives how many bytes that went through. The
+// record already holds spaces from `column` on.
+std::size_t StoreRun(std::span<const std::uint8_t> bytes, LineRecord& record, std::size_t& column) {
+  std::size_t at = 0;
+  for (; at < bytes.size() && !EndsRun(bytes[at]); ++at) {
+    if (column < kRecordLength) record[column++] = bytes[at];
+  }
+  return at;
+}
+
+// A TAB stands for the spaces up to the next multiple of 8, while there is room.
+void SkipTab(std::size_t& column) {
+  column = std::min((column / kTabWidth + 1) * kTabWidth, kRecordLength);
+}
+
+bool EndsLineAfterCarriageReturn(std::span<const std::uint8_t> rest) {
+  return !rest.empty() && (rest.front() == kLineFeed || rest.front() == kFormFeed);
 }
 
 }  // namespace
 
 LineResult ReadLine(ByteSource& source, LineRecord& record) {
-  if (source.Peek() == kEndMark) return LineResult::EndOfFile;
+  Cursor cursor(source);
+  std::span<const std::uint8_t> rest = cursor.Rest();
+  if (rest.empty() || rest.front() == kEndMark) return LineResult::EndOfFile;
+  record.fill(kSpace);
   std::size_t column = 0;
-  for (std::uint8_t byte = source.Peek(); byte != kEndMark; byte = source.Peek()) {
-    source.Take();
-    if (byte == kCarriageReturn) {
-      const std::uint8_t next = source.Peek();
-      if (next == kLineFeed || next == kFormFeed) source.Take();
-      break;
+  // A line ends at its CR (with an LF or FF after it), or before an end mark, which stays
+  // for the next read.
+  for (; !rest.empty(); rest = cursor.Rest()) {
+    const std::size_t characters = StoreRun(rest, record, column);
+    cursor.Take(characters);
+    if (characters == rest.size()) continue;
+    const std::uint8_t ending = rest[characters];
+    if (ending == kEndMark) break;
+    cursor.Take(1);
+    if (ending == kTab) {
+      SkipTab(column);
+      continue;
     }
-    StoreCharacter(byte, record, column);
+    if (EndsLineAfterCarriageReturn(cursor.Rest())) cursor.Take(1);
+    break;
   }
-  std::fill(record.begin() + static_cast<std::ptrdiff_t>(column), record.end(), kSpace);
+  cursor.Finish();
   return LineResult::Line;
 }
 

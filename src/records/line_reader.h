@@ -3,6 +3,7 @@
 // memory as well as from a file's blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -10,12 +11,16 @@
 
 namespace kvasdorn {
 
-// The bytes of a file, one at a time. Past the last byte a source shows the end mark,
-// as often as it is looked at.
+// The bytes of a file, handed out a run at a time so that a line costs no call per
+// byte. Past the last byte a source has no run left: the reader then sees the end mark,
+// as often as it looks.
 class ByteSource {
  public:
-  virtual std::uint8_t Peek() = 0;
-  virtual void Take() = 0;
+  // The bytes from the next one on that the source holds without reading further;
+  // empty only at the end of the file.
+  virtual std::span<const std::uint8_t> Bytes() = 0;
+  // Takes the first `count` bytes of the last run handed out.
+  virtual void Take(std::size_t count) = 0;
 
  protected:
   ~ByteSource() = default;
@@ -23,17 +28,16 @@ class ByteSource {
 
 enum class LineResult { Line, EndOfFile };
 
-// At the end of the file the record is left as it was.
+// At the end of the file the record is left as it was. Asks the source for its next run
+// only once it has used up the last one.
 LineResult ReadLine(ByteSource& source, LineRecord& record);
 
 // A file's bytes held in memory.
 class SpanSource final : public ByteSource {
  public:
   explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::uint8_t Peek() override { return at_ < bytes_.size() ? bytes_[at_] : kEndMark; }
-  void Take() override {
-    if (at_ < bytes_.size()) ++at_;
-  }
+  std::span<const std::uint8_t> Bytes() override { return bytes_.subspan(at_); }
+  void Take(std::size_t count) override { at_ += count; }
   std::size_t Taken() const { return at_; }
 
  private:

@@ -2,22 +2,28 @@
 #include "records/line_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "records/line_bytes.h"
 
 namespace kvasdorn {
 namespace {
 
+using Word = std::uint64_t;
+constexpr Word kSpaceWord = kSpace * (~Word{0} / 0xFF);  // every byte a space
+
+// Builds the line in place, so that it is returned without a copy.
 class LineBuilder {
  public:
+  explicit LineBuilder(LineBytes& line) : line_(line) {}
   void Add(std::uint8_t byte) { line_.bytes[line_.size++] = byte; }
   void Add(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t byte : bytes) Add(byte);
+    std::copy(bytes.begin(), bytes.end(), line_.bytes.begin() + line_.size);
+    line_.size += bytes.size();
   }
-  LineBytes Done() const { return line_; }
 
  private:
-  LineBytes line_;
+  LineBytes& line_;
 };
 
 bool HoldsQuote(std::span<const std::uint8_t> characters) {
@@ -25,8 +31,13 @@ bool HoldsQuote(std::span<const std::uint8_t> characters) {
                      [](std::uint8_t byte) { return byte == kApostrophe || byte == kDoubleQuote; });
 }
 
+// Records are mostly padding: whole words of spaces go first, the rest byte by byte.
 std::span<const std::uint8_t> WithoutTrailingSpaces(std::span<const std::uint8_t> characters) {
   std::size_t length = characters.size();
+  for (Word word = 0; length >= sizeof word; length -= sizeof word) {
+    std::memcpy(&word, characters.data() + length - sizeof word, sizeof word);
+    if (word != kSpaceWord) break;
+  }
   while (length > 0 && characters[length - 1] == kSpace) --length;
   return characters.first(length);
 }
@@ -52,7 +63,8 @@ void AddPacked(std::span<const std::uint8_t> characters, LineBuilder& line) {
 LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line) {
   const std::span<const std::uint8_t> characters = WithoutTrailingSpaces(
       std::span<const std::uint8_t>(record).first(std::min(length, kRecordLength)));
-  LineBuilder line;
+  LineBytes bytes;
+  LineBuilder line(bytes);
   if (after_line) line.Add(kLineFeed);
   if (HoldsQuote(characters)) {
     line.Add(characters);
@@ -60,7 +72,7 @@ LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_li
     AddPacked(characters, line);
   }
   line.Add(kCarriageReturn);
-  return line.Done();
+  return bytes;
 }
 
 }  // namespace kvasdorn

@@ -15,7 +15,9 @@ namespace kvasdorn {
 inline constexpr std::size_t kMaxLineBytes = kRecordLength + 2;
 
 struct LineBytes {
-  std::array<std::uint8_t, kMaxLineBytes> bytes{};
+  // Only the first `size` bytes mean anything; the rest is left unset, as a line is built
+  // for every record written.
+  std::array<std::uint8_t, kMaxLineBytes> bytes;
   std::size_t size = 0;
   std::span<const std::uint8_t> View() const { return {bytes.data(), size}; }
 };

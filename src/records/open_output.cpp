@@ -54,6 +54,7 @@ FileStatus OpenForOutput(ProcessState& process, RecordFile& file) {
   // Names of this program always give disk files; the answer changes nothing.
   dos.GetDeviceInformation(created.value);
   internals.handle = created.value;
+  internals.block.handle_position = 0;  // a file DOS has just created is at its start
   internals.pending_line_end = PendingLineEnd::None;
   internals.state = OpenState::OpenForOutput;
   return kStatusSuccess;

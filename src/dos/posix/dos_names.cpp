@@ -71,9 +71,11 @@ bool EntryExists(const std::string& path, int& host_error) {
 }
 
 // A directory we may search but not list still lets us find the names DOS would ask
-// for most often: as written, and as DOS stores them.
+// for most often: as written, and as DOS stores them. Upper case is also the first in
+// byte order of all spellings that match ignoring case.
 Outcome<std::optional<std::string>> FindWithoutListing(std::string_view directory,
                                                        std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return {};  // no host name holds one
   for (const std::string& spelling : {std::string(name), InUpperCase(name)}) {
     int host_error = 0;
     if (EntryExists(JoinHostPath(directory, spelling), host_error)) return {spelling, 0};
@@ -85,8 +87,13 @@ Outcome<std::optional<std::string>> FindWithoutListing(std::string_view director
 }
 
 // The entry spelled exactly as asked wins; else the first in byte order that matches
-// ignoring case.
+// ignoring case. Either spelling the program's names usually have is found without
+// reading the directory; only a miss or a refusal has it listed.
 Outcome<std::optional<std::string>> FindEntry(std::string_view directory, std::string_view name) {
+  if (Outcome<std::optional<std::string>> probed = FindWithoutListing(directory, name);
+      !probed.Failed() && probed.value) {
+    return probed;
+  }
   const std::string host_directory(directory);
   DIR* listing = opendir(host_directory.c_str());
   if (listing == nullptr) {
