@@ -22,55 +22,21 @@
 #include <string_view>
 #include <vector>
 
+#include "support/host_files.h"
+
 namespace kvasdorn::e2e {
 
 // The DOS way of naming a host path on this host: C: is the root, backslashes between.
 std::string DosName(std::string host_path);
 
-// A fresh directory under /tmp (or $TMPDIR), removed with everything in it when the
-// object goes, modes that the test took away given back first.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The path of `relative` inside the directory ("ZELK/CHAIN.TXT").
-  std::string operator/(std::string_view relative) const;
-
- private:
-  std::string path_;
-};
-
-// Files as bytes. WriteFile creates or empties the file; ReadFile of a missing file
-// throws std::runtime_error.
-void WriteFile(const std::string& path, std::string_view bytes);
-std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);  // any entry, a dangling symlink included
-void MakeDirectory(const std::string& path, mode_t mode = 0755);
-// The names in `directory`, sorted by byte, "." and ".." left out.
-std::vector<std::string> ListDirectory(const std::string& directory);
-// The permission bits (07777) of `path`.
-mode_t FileMode(const std::string& path);
-
-// A tmpfs mounted at `directory` (created if missing) with `options` such as
-// "size=64k", unmounted when the object goes. Mount gives nothing when this process may
-// not mount one (not root, no tmpfs): skip the test then.
-class MountedTmpfs {
- public:
-  static std::unique_ptr<MountedTmpfs> Mount(const std::string& directory,
-                                             const std::string& options);
-  // Takes over the mount at `directory`.
-  explicit MountedTmpfs(std::string directory) : directory_(std::move(directory)) {}
-  ~MountedTmpfs();
-  MountedTmpfs(const MountedTmpfs&) = delete;
-  MountedTmpfs& operator=(const MountedTmpfs&) = delete;
-
- private:
-  std::string directory_;
-};
+using testing_support::FileExists;
+using testing_support::FileMode;
+using testing_support::ListDirectory;
+using testing_support::MakeDirectory;
+using testing_support::MountedTmpfs;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
 
 // Where one standard stream of the child is connected.
 struct Stream {

@@ -15,8 +15,8 @@ namespace kvasdorn::dos::posix {
 namespace {
 
 using testing::MakeDirectory;
-using testing::ScratchDirectory;
-using testing::WriteBytes;
+using testing::TempDir;
+using testing::WriteFile;
 
 struct MappingRow {
   const char* name;
@@ -47,11 +47,11 @@ class DosNamesTable : public ::testing::TestWithParam<MappingRow> {
       if (entry.ends_with('/')) {
         MakeDirectory(scratch_ / entry.substr(0, entry.size() - 1));
       } else {
-        WriteBytes(scratch_ / entry, entry);
+        WriteFile(scratch_ / entry, entry);
       }
     }
   }
-  ScratchDirectory scratch_;
+  TempDir scratch_;
 };
 
 TEST_P(DosNamesTable, MapsAsAFatDiskWould) {
@@ -169,8 +169,8 @@ TEST(DosNames, RootAloneIsTheRootDirectory) {
 }
 
 TEST(DosNames, RelativeToDotGivesPathsRelativeToTheProcess) {
-  ScratchDirectory scratch;
-  WriteBytes(scratch / "CHAIN.TXT", "x");
+  TempDir scratch;
+  WriteFile(scratch / "CHAIN.TXT", "x");
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
   ASSERT_EQ(chdir(scratch.path().c_str()), 0);
@@ -183,11 +183,11 @@ TEST(DosNames, RelativeToDotGivesPathsRelativeToTheProcess) {
 
 // A directory that may be searched but not listed still gives the usual spellings.
 TEST(DosNames, UnlistableDirectoryFindsExactAndUpperCaseSpellings) {
-  ScratchDirectory scratch;
+  TempDir scratch;
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   MakeDirectory(scratch / "ZELK", 0711);
-  WriteBytes(scratch / "ZELK/CHAIN.TXT", "x");
-  WriteBytes(scratch / "ZELK/Door.Txt", "x");
+  WriteFile(scratch / "ZELK/CHAIN.TXT", "x");
+  WriteFile(scratch / "ZELK/Door.Txt", "x");
   const auto check = [&]() -> int {
     const Outcome<HostName> upper = MapDosName("zelk\\chain.txt", scratch.path());
     const Outcome<HostName> mixed = MapDosName("zelk\\door.txt", scratch.path());
@@ -202,10 +202,10 @@ TEST(DosNames, UnlistableDirectoryFindsExactAndUpperCaseSpellings) {
 }
 
 TEST(DosNames, UnsearchableDirectoryIsAccessDenied) {
-  ScratchDirectory scratch;
+  TempDir scratch;
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   MakeDirectory(scratch / "ZELK", 0700);
-  WriteBytes(scratch / "ZELK/CHAIN.TXT", "x");
+  WriteFile(scratch / "ZELK/CHAIN.TXT", "x");
   const std::optional<int> result = testing::RunInChild(
       [&] { return MapDosName("zelk\\chain.txt", scratch.path()).error; }, true);
   if (!result) GTEST_SKIP() << "cannot run a child as user " << testing::kNobody;

@@ -17,10 +17,10 @@ namespace kvasdorn::dos::posix {
 namespace {
 
 using testing::MakeDirectory;
-using testing::PathExists;
-using testing::ReadBytes;
-using testing::ScratchDirectory;
-using testing::WriteBytes;
+using testing::FileExists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 constexpr std::uint64_t kSigpipeBit = std::uint64_t{1} << (SIGPIPE - 1);
 
@@ -55,7 +55,7 @@ class PosixExec : public ::testing::Test {
   // its ignored signals, then ends with `exit_code`.
   std::string MakeProbe(int exit_code) {
     const std::string probe = scratch_ / "probe.sh";
-    WriteBytes(probe,
+    WriteFile(probe,
                "#!/bin/sh\n"
                "for a in \"$0\" \"$@\"; do printf '<%s>\\n' \"$a\"; done > \"$0.args\"\n"
                "printf '%s' \"$KV_PROBE\" > \"$0.env\"\n"
@@ -66,7 +66,7 @@ class PosixExec : public ::testing::Test {
     return probe;
   }
 
-  ScratchDirectory scratch_;
+  TempDir scratch_;
   PosixHost host_;
   struct sigaction saved_sigpipe_ {};
 };
@@ -85,12 +85,12 @@ TEST_F(PosixExec, MissingDirectoryIsPathNotFound) {
 }
 
 TEST_F(PosixExec, FileOnTheWayIsPathNotFound) {
-  WriteBytes(scratch_ / "plain", "x");
+  WriteFile(scratch_ / "plain", "x");
   EXPECT_EQ(Start(scratch_ / "plain/kc", "COPY A B"), kPathNotFound);
 }
 
 TEST_F(PosixExec, FileWithoutExecutePermissionIsAccessDenied) {
-  WriteBytes(scratch_ / "kc", "#!/bin/sh\nexit 0\n");
+  WriteFile(scratch_ / "kc", "#!/bin/sh\nexit 0\n");
   chmod((scratch_ / "kc").c_str(), 0644);
   EXPECT_EQ(Start(scratch_ / "kc", "COPY A B"), kAccessDenied);
 }
@@ -101,7 +101,7 @@ TEST_F(PosixExec, DirectoryIsAccessDenied) {
 }
 
 TEST_F(PosixExec, ExecutableThatIsNoProgramIsBadFormat) {
-  WriteBytes(scratch_ / "kc", std::string("\x01\x02garbage, neither ELF nor script\n"));
+  WriteFile(scratch_ / "kc", std::string("\x01\x02garbage, neither ELF nor script\n"));
   chmod((scratch_ / "kc").c_str(), 0755);
   EXPECT_EQ(Start(scratch_ / "kc", "COPY A B"), kBadFormat);
   EXPECT_EQ(host_.GetExtendedError(), kBadFormat);
@@ -111,15 +111,15 @@ TEST_F(PosixExec, ChildGetsExactArgumentsAndEnvironment) {
   const std::string probe = MakeProbe(0);
   const std::string text = "COPY  CHAIN.OUT \\ZELK\\\"CHAIN.TXT\" \xFF ";
   ASSERT_EQ(Start(probe, text), 0);
-  EXPECT_EQ(ReadBytes(probe + ".args"), "<" + probe + ">\n</C>\n<" + text + ">\n");
-  EXPECT_EQ(ReadBytes(probe + ".env"), "probe value");
+  EXPECT_EQ(ReadFile(probe + ".args"), "<" + probe + ">\n</C>\n<" + text + ">\n");
+  EXPECT_EQ(ReadFile(probe + ".env"), "probe value");
 }
 
 TEST_F(PosixExec, EmptyTailGivesSlashCAlone) {
   const std::string probe = MakeProbe(0);
   const std::vector<std::uint8_t> empty_tail{0x00, 0x0D};
   ASSERT_EQ(host_.Execute(probe, ExecParameterBlock{0, empty_tail, nullptr, nullptr}), 0);
-  EXPECT_EQ(ReadBytes(probe + ".args"), "<" + probe + ">\n</C>\n");
+  EXPECT_EQ(ReadFile(probe + ".args"), "<" + probe + ">\n</C>\n");
 }
 
 TEST_F(PosixExec, ExitStatusIsKeptForTheReturnCodeOnce) {
@@ -131,8 +131,8 @@ TEST_F(PosixExec, ExitStatusIsKeptForTheReturnCodeOnce) {
 TEST_F(PosixExec, ChildGetsDefaultSigpipe) {
   const std::string probe = MakeProbe(0);
   ASSERT_EQ(Start(probe, "COPY A B"), 0);
-  if (!PathExists(probe + ".status")) GTEST_SKIP() << "no /proc to read the child's signals";
-  const std::optional<std::uint64_t> ignored = IgnoredSignalsFrom(ReadBytes(probe + ".status"));
+  if (!FileExists(probe + ".status")) GTEST_SKIP() << "no /proc to read the child's signals";
+  const std::optional<std::uint64_t> ignored = IgnoredSignalsFrom(ReadFile(probe + ".status"));
   ASSERT_TRUE(ignored.has_value());
   EXPECT_EQ(*ignored & kSigpipeBit, 0u);
 }

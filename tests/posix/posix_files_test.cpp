@@ -24,11 +24,11 @@ namespace {
 
 using testing::MakeDirectory;
 using testing::MountedTmpfs;
-using testing::PathExists;
-using testing::ReadBytes;
+using testing::FileExists;
+using testing::ReadFile;
 using testing::RunInChild;
-using testing::ScratchDirectory;
-using testing::WriteBytes;
+using testing::TempDir;
+using testing::WriteFile;
 
 constexpr std::uint8_t kReadDenyWrite = 0x20;
 constexpr std::uint8_t kReadCompatibility = 0x00;
@@ -65,12 +65,12 @@ class PosixFiles : public ::testing::Test {
     }
   }
 
-  ScratchDirectory scratch_;
+  TempDir scratch_;
   PosixHost host_;
 };
 
 TEST_F(PosixFiles, OpenFindsFileIgnoringCaseAndReadsItsBytes) {
-  WriteBytes(scratch_ / "Chain.Txt", std::string("line\r\n\x1A\xFF", 8));
+  WriteFile(scratch_ / "Chain.Txt", std::string("line\r\n\x1A\xFF", 8));
   const Outcome<Handle> opened = host_.OpenFile("c:chain.txt", kReadDenyWrite);
   ASSERT_FALSE(opened.Failed()) << opened.error;
   EXPECT_EQ(ReadAll(opened.value), std::string("line\r\n\x1A\xFF", 8));
@@ -87,7 +87,7 @@ struct AccessRow {
 class AccessBytes : public PosixFiles, public ::testing::WithParamInterface<AccessRow> {};
 
 TEST_P(AccessBytes, LowThreeBitsGiveTheAccessMode) {
-  WriteBytes(scratch_ / "CHAIN.TXT", "abc");
+  WriteFile(scratch_ / "CHAIN.TXT", "abc");
   const Outcome<Handle> opened = host_.OpenFile("chain.txt", GetParam().access);
   ASSERT_FALSE(opened.Failed()) << opened.error;
   std::array<std::uint8_t, 3> into{};
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, AccessBytes, ::testing::ValuesIn(kAccessRows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 TEST_F(PosixFiles, AccessModeThreeIsInvalid) {
-  WriteBytes(scratch_ / "CHAIN.TXT", "abc");
+  WriteFile(scratch_ / "CHAIN.TXT", "abc");
   EXPECT_EQ(host_.OpenFile("chain.txt", 0x03).error, kInvalidAccessCode);
   EXPECT_EQ(host_.GetExtendedError(), kInvalidAccessCode);
 }
@@ -144,23 +144,23 @@ TEST_F(PosixFiles, CreateMakesNewFileUnderUpperCaseName) {
   EXPECT_EQ(host_.WriteFile(created.value, Bytes("one\r")).value, 4);
   host_.CloseFile(created.value);
   EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"CHAIN.OUT"});
-  EXPECT_EQ(ReadBytes(scratch_ / "CHAIN.OUT"), "one\r");
+  EXPECT_EQ(ReadFile(scratch_ / "CHAIN.OUT"), "one\r");
 }
 
 TEST_F(PosixFiles, CreateEmptiesExistingFileUnderItsHostName) {
-  WriteBytes(scratch_ / "Chain.Out", "old contents");
+  WriteFile(scratch_ / "Chain.Out", "old contents");
   const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
   ASSERT_FALSE(created.Failed()) << created.error;
   host_.CloseFile(created.value);
   EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"Chain.Out"});
-  EXPECT_EQ(ReadBytes(scratch_ / "Chain.Out"), "");
+  EXPECT_EQ(ReadFile(scratch_ / "Chain.Out"), "");
 }
 
 TEST_F(PosixFiles, CreateNewOnExistingFileIsFileExistsAndLeavesIt) {
-  WriteBytes(scratch_ / "CHAIN.OUT", "keep");
+  WriteFile(scratch_ / "CHAIN.OUT", "keep");
   EXPECT_EQ(host_.CreateNewFile("chain.out", 0).error, kFileExists);
   EXPECT_EQ(host_.GetExtendedError(), kFileExists);
-  EXPECT_EQ(ReadBytes(scratch_ / "CHAIN.OUT"), "keep");
+  EXPECT_EQ(ReadFile(scratch_ / "CHAIN.OUT"), "keep");
 }
 
 TEST_F(PosixFiles, CreateNewMakesNewFileUnderUpperCaseName) {
@@ -200,7 +200,7 @@ TEST_F(PosixFiles, WritingNoBytesCutsTheFileAtItsPosition) {
   EXPECT_FALSE(written.Failed());
   EXPECT_EQ(written.value, 0);
   host_.CloseFile(created.value);
-  EXPECT_EQ(ReadBytes(scratch_ / "CHAIN.OUT"), "012");
+  EXPECT_EQ(ReadFile(scratch_ / "CHAIN.OUT"), "012");
 }
 
 TEST_F(PosixFiles, ExtendedErrorStaysUntilTheNextFailure) {
@@ -233,7 +233,7 @@ TEST_F(PosixFiles, SymlinkLoopIsPathNotFound) {
 }
 
 TEST_F(PosixFiles, OutOfHandlesIsTooManyOpenFiles) {
-  WriteBytes(scratch_ / "CHAIN.TXT", "x");
+  WriteFile(scratch_ / "CHAIN.TXT", "x");
   const std::optional<int> result = RunInChild(
       [&] {
         const rlimit few{8, 8};
@@ -260,21 +260,21 @@ class PosixFilesAsNobody : public PosixFiles {
 };
 
 TEST_F(PosixFilesAsNobody, FileWithoutPermissionIsAccessDenied) {
-  WriteBytes(scratch_ / "CHAIN.TXT", "secret");
+  WriteFile(scratch_ / "CHAIN.TXT", "secret");
   ASSERT_EQ(chmod((scratch_ / "CHAIN.TXT").c_str(), 0600), 0);
   ExpectAsNobody([&] { return host_.OpenFile("chain.txt", kReadDenyWrite).error; }, kAccessDenied);
 }
 
 TEST_F(PosixFilesAsNobody, CreateInUnwritableDirectoryIsAccessDenied) {
   ExpectAsNobody([&] { return host_.CreateFile("chain.out", 0).error; }, kAccessDenied);
-  EXPECT_FALSE(PathExists(scratch_ / "CHAIN.OUT"));
+  EXPECT_FALSE(FileExists(scratch_ / "CHAIN.OUT"));
 }
 
 TEST_F(PosixFilesAsNobody, CreateOverUnwritableFileIsAccessDeniedAndKeepsIt) {
-  WriteBytes(scratch_ / "CHAIN.OUT", "keep");
+  WriteFile(scratch_ / "CHAIN.OUT", "keep");
   ASSERT_EQ(chmod((scratch_ / "CHAIN.OUT").c_str(), 0644), 0);
   ExpectAsNobody([&] { return host_.CreateFile("chain.out", 0).error; }, kAccessDenied);
-  EXPECT_EQ(ReadBytes(scratch_ / "CHAIN.OUT"), "keep");
+  EXPECT_EQ(ReadFile(scratch_ / "CHAIN.OUT"), "keep");
 }
 
 TEST_F(PosixFiles, RunningProgramOpenedForWritingIsSharingViolation) {
@@ -340,7 +340,7 @@ TEST_F(PosixFilesOnTmpfs, FullDiskIsShortWriteWithoutError) {
 // --- Device information ---
 
 TEST_F(PosixFiles, DiskFileHasDriveNumberAndNoDeviceBit) {
-  WriteBytes(scratch_ / "CHAIN.TXT", "x");
+  WriteFile(scratch_ / "CHAIN.TXT", "x");
   const Outcome<Handle> opened = host_.OpenFile("chain.txt", kReadDenyWrite);
   ASSERT_FALSE(opened.Failed());
   const Outcome<std::uint16_t> word = host_.GetDeviceInformation(opened.value);

@@ -1,5 +1,5 @@
-// Helpers for the POSIX host's tests: scratch directories on the real disk, files as
-// bytes, a small tmpfs to fill, and running a check as an unprivileged user.
+// Helpers for the POSIX host's tests: the shared temporary directories and files, and
+// running a check as an unprivileged user.
 #pragma once
 
 #include <sys/types.h>
@@ -10,45 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "support/host_files.h"
+
 namespace kvasdorn::dos::posix::testing {
 
-// A fresh directory under /tmp, removed with everything in it afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The host path of `relative` inside the directory.
-  std::string operator/(std::string_view relative) const;
-
- private:
-  std::string path_;
-};
-
-void WriteBytes(const std::string& path, std::string_view bytes);
-std::string ReadBytes(const std::string& path);
-bool PathExists(const std::string& path);
-void MakeDirectory(const std::string& path, mode_t mode = 0755);
-
-// A tmpfs mounted at `directory` (created if missing) with `options`, e.g.
-// "size=64k", read-only when asked, unmounted when destroyed. Mount gives nothing when
-// the process may not mount (not root, or no tmpfs).
-class MountedTmpfs {
- public:
-  static std::unique_ptr<MountedTmpfs> Mount(const std::string& directory,
-                                             const std::string& options, bool read_only = false);
-  // Takes over the mount at `directory`.
-  explicit MountedTmpfs(std::string directory) : directory_(std::move(directory)) {}
-  ~MountedTmpfs();
-  MountedTmpfs(const MountedTmpfs&) = delete;
-  MountedTmpfs& operator=(const MountedTmpfs&) = delete;
-
- private:
-  std::string directory_;
-};
+using testing_support::FileExists;
+using testing_support::MakeDirectory;
+using testing_support::MountedTmpfs;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
 
 // The user id that unprivileged checks run as.
 inline constexpr uid_t kNobody = 65534;
