@@ -13,9 +13,18 @@
 #include "records/map_dos_error.h"
 #include "records/record_file.h"
 #include "sim/simulated_pc.h"
+#include "support/door_text.h"
+#include "support/named_record_file.h"
 
 namespace kvasdorn {
 namespace {
+
+using testing_support::NamedFile;
+using testing_support::Padded;
+
+std::string Report(std::string_view message, std::string_view offset) {
+  return testing_support::FatalReport(message, offset);
+}
 
 using sim::Service;
 
@@ -34,32 +43,7 @@ std::string RowName(const ::testing::TestParamInfo<Case>& row) {
   return row.param.shows;
 }
 
-LineRecord Padded(std::string_view text) {
-  LineRecord record;
-  record.fill(' ');
-  std::copy_n(text.begin(), std::min(text.size(), kRecordLength), record.begin());
-  return record;
-}
-
 FileStatus Status(const char (&code)[3]) { return FileStatus{{code[0], code[1]}}; }
-
-struct NamedFile {
-  NamedFile(std::string_view name, bool abort_on_error, std::size_t width = 80)
-      : field(MakeField(name, width)), file(field, abort_on_error) {}
-  static std::string MakeField(std::string_view name, std::size_t width) {
-    std::string text(std::max(width, name.size()), '\0');
-    std::copy(name.begin(), name.end(), text.begin());
-    return text;
-  }
-  std::string field;
-  RecordFile file;
-};
-
-// The fatal report as standard error receives it.
-std::string Report(std::string_view message, std::string_view offset) {
-  return "\r\n\n" + std::string(message) + "\r\nError detected at offset " + std::string(offset) +
-         " in segment 00 of program KVASDORN\r\n";
-}
 
 // --- The rule ---
 

@@ -12,9 +12,13 @@
 #include "process/termination.h"
 #include "records/line_writer.h"
 #include "sim/simulated_pc.h"
+#include "support/named_record_file.h"
 
 namespace kvasdorn {
 namespace {
+
+using testing_support::NamedFile;
+using testing_support::Padded;
 
 using sim::Service;
 
@@ -26,28 +30,7 @@ constexpr RequestLocation kStopSite{0x0105};
 constexpr std::string_view kDoorPath = "C:\\ZELK\\CHAIN.TXT";
 constexpr std::string_view kOutPath = "C:\\CHAIN.OUT";
 
-LineRecord Padded(std::string_view text) {
-  LineRecord record;
-  record.fill(' ');
-  std::copy_n(text.begin(), std::min(text.size(), kRecordLength), record.begin());
-  return record;
-}
-
 std::string AsText(const LineRecord& record) { return {record.begin(), record.end()}; }
-
-// A record file with its own name field, as the main procedure declares its two: the
-// name, then zero bytes up to the width.
-struct NamedFile {
-  explicit NamedFile(std::string_view name, bool abort_on_error = false, std::size_t width = 80)
-      : field(MakeField(name, width)), file(field, abort_on_error) {}
-  static std::string MakeField(std::string_view name, std::size_t width) {
-    std::string text(std::max(width, name.size()), '\0');
-    std::copy(name.begin(), name.end(), text.begin());
-    return text;
-  }
-  std::string field;
-  RecordFile file;
-};
 
 class RecordFileTest : public ::testing::Test {
  protected:
