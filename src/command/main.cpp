@@ -1,6 +1,5 @@
 // kvasdorn-command: the least command interpreter the program needs on POSIX. It carries
 // out one command line given after /C and ends.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "command/command_line.h"
 #include "command/copy_messages.h"
+#include "dos/posix/broken_pipe.h"
 
 namespace {
 
@@ -23,19 +23,11 @@ void WriteAll(int descriptor, std::string_view bytes) {
   }
 }
 
-// A reader that has gone away must not change the exit status of a copy already made.
-void IgnoreBrokenPipe() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kvasdorn::command;
-  IgnoreBrokenPipe();
+  kvasdorn::dos::posix::IgnoreBrokenPipe();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const std::optional<std::string> line = CommandLineFromArguments(arguments);
   if (!line) {

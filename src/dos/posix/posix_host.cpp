@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dos/host.h"
+#include "dos/posix/broken_pipe.h"
 #include "dos/posix/command_tail.h"
 
 extern char** environ;
@@ -27,14 +28,6 @@ std::vector<std::string> EnvironmentEntries() {
     entries.emplace_back(*entry);
   }
   return entries;
-}
-
-// A message to a closed pipe must be a failed write, not the end of the program.
-void IgnoreBrokenPipe() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace
