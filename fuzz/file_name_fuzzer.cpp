@@ -96,7 +96,7 @@ Expected Expect(std::string_view field, std::uint8_t drive) {
 
 // What any resolved name has to look like, whatever field it came from.
 void CheckShape(const ResolvedName& resolved) {
-  const std::string& path = resolved.dos_path;
+  const std::string_view path = resolved.dos_path.View();
   FUZZ_CHECK(path.size() >= 4 && path[1] == ':');
   FUZZ_CHECK(std::none_of(path.begin(), path.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
   // The drive may itself be a backslash: the directory starts after the ":".
@@ -132,7 +132,7 @@ void CheckShape(const ResolvedName& resolved) {
 }
 
 bool SamePaths(const std::optional<ResolvedName>& a, const std::optional<ResolvedName>& b) {
-  return a.has_value() == b.has_value() && (!a || a->dos_path == b->dos_path);
+  return a.has_value() == b.has_value() && (!a || a->dos_path == b->dos_path.View());
 }
 
 }  // namespace
@@ -169,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Case makes no difference to the path, and a DOS path resolves to itself.
   FUZZ_CHECK(SamePaths(resolved, ResolveIn(Mapped(content, Upper), kFieldWidth, '\0', drive)));
   const std::optional<ResolvedName> again =
-      ResolveIn(resolved->dos_path, kFieldWidth, '\0',
+      ResolveIn(resolved->dos_path.View(), kFieldWidth, '\0',
                 static_cast<std::uint8_t>((drive + 1) % kDriveLetters));
-  FUZZ_CHECK(again && again->dos_path == resolved->dos_path);
+  FUZZ_CHECK(again && again->dos_path == resolved->dos_path.View());
   return 0;
 }

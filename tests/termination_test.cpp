@@ -24,7 +24,10 @@ class FakeFile final : public RegisteredFile {
     closes_.push_back(name_ + (kind == CloseKind::FinalClose ? ":final" : ":ordinary"));
     if (fail_close) AbortProgram(process, "QV: File status 34 on #", this, where);
   }
-  std::optional<std::string> ShortName() const override { return short_name; }
+  std::optional<ShortNameText> ShortName() const override {
+    if (!short_name) return std::nullopt;
+    return ShortNameText(*short_name);
+  }
 
   bool open = true;
   bool fail_close = false;

@@ -1,63 +1,53 @@
 // Building the fatal report.
 #include "process/fatal_report.h"
 
-#include <array>
-#include <cctype>
-
 namespace kvasdorn {
 namespace {
 
 constexpr std::string_view kProgramName = "KVASDORN";
 constexpr std::string_view kSegment = "00";
 
-std::string SubjectName(const RegisteredFile* subject) {
-  if (subject == nullptr) return std::string(kUnopenedFile);
-  std::optional<std::string> name = subject->ShortName();
-  return name ? *name : std::string(kUnopenedFile);
+void AppendSubjectName(FatalReport& report, const RegisteredFile* subject) {
+  const std::optional<ShortNameText> name =
+      subject == nullptr ? std::nullopt : subject->ShortName();
+  report.Append(name ? name->View() : kUnopenedFile);
 }
 
-std::string ExpandSubject(std::string_view message, const RegisteredFile* subject) {
-  std::string text;
+void AppendExpanded(FatalReport& report, std::string_view message,
+                    const RegisteredFile* subject) {
   for (char c : message) {
     if (c == '#') {
-      text += SubjectName(subject);
+      AppendSubjectName(report, subject);
     } else {
-      text += c;
+      report.Append(c);
     }
   }
-  return text;
 }
 
-std::string Hex4(std::uint16_t value) {
+void AppendHex4(FatalReport& report, std::uint16_t value) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
-  std::string digits(4, '0');
-  for (int i = 3; i >= 0; --i, value = static_cast<std::uint16_t>(value >> 4)) {
-    digits[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-  }
-  return digits;
+  for (int shift = 12; shift >= 0; shift -= 4) report.Append(kDigits[(value >> shift) & 0xF]);
 }
 
-std::string ShownProgramName() {
-  std::string name(kProgramName);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+void AppendProgramName(FatalReport& report) {
+  for (char c : kProgramName) {
+    report.Append(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
-  return name;
 }
 
 }  // namespace
 
-std::string BuildFatalReport(std::string_view message, const RegisteredFile* subject,
+FatalReport BuildFatalReport(std::string_view message, const RegisteredFile* subject,
                              RequestLocation where) {
-  std::string report = "\r\n\n";
-  report += ExpandSubject(message, subject);
-  report += "\r\nError detected at offset ";
-  report += Hex4(where.offset);
-  report += " in segment ";
-  report += kSegment;
-  report += " of program ";
-  report += ShownProgramName();
-  report += "\r\n";
+  FatalReport report("\r\n\n");
+  AppendExpanded(report, message, subject);
+  report.Append("\r\nError detected at offset ");
+  AppendHex4(report, where.offset);
+  report.Append(" in segment ");
+  report.Append(kSegment);
+  report.Append(" of program ");
+  AppendProgramName(report);
+  report.Append("\r\n");
   return report;
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
+#include "process/bounded_text.h"
 #include "process/request_location.h"
 
 namespace kvasdorn {
@@ -13,6 +13,10 @@ struct ProcessState;
 
 enum class CloseKind { OrdinaryClose, FinalClose };
 
+// "C:CHAIN.TXT": drive, ":", a name of up to 8 and an extension of up to 3 characters.
+inline constexpr std::size_t kLongestShortName = 14;
+using ShortNameText = BoundedText<kLongestShortName>;
+
 // What the stop needs of a record file: it is kept small so that termination does not
 // depend on how record files work.
 class RegisteredFile {
@@ -20,7 +24,7 @@ class RegisteredFile {
   virtual bool IsOpen() const = 0;
   virtual void Close(ProcessState& process, CloseKind kind, RequestLocation where) = 0;
   // Empty while the file's name parts were never filled.
-  virtual std::optional<std::string> ShortName() const = 0;
+  virtual std::optional<ShortNameText> ShortName() const = 0;
 
   RegisteredFile* next_registered = nullptr;
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <string>
 
 #include "process/console.h"
 #include "process/fatal_report.h"
@@ -27,7 +26,7 @@ void CloseOpenFiles(ProcessState& process, RequestLocation where) {
 
 // One byte per call, and whatever a write reports is ignored: the report must go on
 // even when standard error is gone.
-void WriteToStandardError(ProcessState& process, const std::string& report) {
+void WriteToStandardError(ProcessState& process, std::string_view report) {
   for (char c : report) {
     const std::uint8_t byte = static_cast<std::uint8_t>(c);
     process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1));
@@ -58,7 +57,7 @@ void AbortProgram(ProcessState& process, std::string_view message, const Registe
   }
   process.fatal_mark = true;
   process.return_code = kFatalReturnCode;
-  WriteToStandardError(process, BuildFatalReport(message, subject, where));
+  WriteToStandardError(process, BuildFatalReport(message, subject, where).View());
   StopProgram(process, where);
 }
 

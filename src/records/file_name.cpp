@@ -28,10 +28,8 @@ bool IsTerminator(char c) {
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Lowered(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), Lower);
-  return result;
+void AppendLowered(DosPath& path, std::string_view text) {
+  for (char c : text) path.Append(Lower(c));
 }
 
 // Where the run of name characters that starts at `from` ends. The path reads through
@@ -54,10 +52,13 @@ std::array<char, N> Padded(std::string_view text) {
 }
 
 template <std::size_t N>
-std::string Trimmed(const std::array<char, N>& part) {
-  std::string text(part.begin(), part.end());
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+std::string_view Trimmed(const std::array<char, N>& part) {
+  const std::string_view text(part.data(), N);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void AppendUpper(ShortNameText& text, std::string_view piece) {
+  for (char c : piece) text.Append(Upper(c));
 }
 
 bool HasWildcard(std::string_view text) {
@@ -102,24 +103,28 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
   if (HasWildcard(directory) || HasWildcard(name) || HasWildcard(extension)) return std::nullopt;
 
   ResolvedName resolved;
-  resolved.dos_path = std::string(1, Lower(drive_letter)) + kDriveMark + Lowered(directory) +
-                      Lowered(name) + kExtensionMark + Lowered(extension);
+  resolved.dos_path.Append(Lower(drive_letter));
+  resolved.dos_path.Append(kDriveMark);
+  AppendLowered(resolved.dos_path, directory);
+  AppendLowered(resolved.dos_path, name);
+  resolved.dos_path.Append(kExtensionMark);
+  AppendLowered(resolved.dos_path, extension);
   resolved.parts.drive = static_cast<std::uint8_t>(drive_letter - 'A' + 1);
   resolved.parts.name = Padded<kNamePartLength>(name);
   resolved.parts.extension = Padded<kExtensionPartLength>(extension);
   return resolved;
 }
 
-std::string ShortNameOf(const NameParts& parts) {
-  std::string text(1, static_cast<char>('A' + parts.drive - 1));
-  text += kDriveMark;
-  text += Trimmed(parts.name);
-  const std::string extension = Trimmed(parts.extension);
+ShortNameText ShortNameOf(const NameParts& parts) {
+  ShortNameText text;
+  text.Append(static_cast<char>('A' + parts.drive - 1));
+  text.Append(kDriveMark);
+  AppendUpper(text, Trimmed(parts.name));
+  const std::string_view extension = Trimmed(parts.extension);
   if (!extension.empty()) {
-    text += kExtensionMark;
-    text += extension;
+    text.Append(kExtensionMark);
+    AppendUpper(text, extension);
   }
-  std::transform(text.begin(), text.end(), text.begin(), Upper);
   return text;
 }
 

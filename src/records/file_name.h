@@ -6,13 +6,19 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
+
+#include "process/bounded_text.h"
+#include "process/file_registry.h"
 
 namespace kvasdorn {
 
 inline constexpr std::size_t kNamePartLength = 8;
 inline constexpr std::size_t kExtensionPartLength = 3;
 inline constexpr std::size_t kMaxDirectoryLength = 63;
+// "c:", the directory, the name, "." and the extension.
+inline constexpr std::size_t kLongestDosPath =
+    2 + kMaxDirectoryLength + kNamePartLength + 1 + kExtensionPartLength;
+using DosPath = BoundedText<kLongestDosPath>;
 
 // Drive, name and extension as an open recorded them, each padded with spaces.
 struct NameParts {
@@ -23,7 +29,7 @@ struct NameParts {
 };
 
 struct ResolvedName {
-  std::string dos_path;  // lower case, without its zero byte: "c:\zelk\chain.txt"
+  DosPath dos_path;  // lower case, without its zero byte: "c:\zelk\chain.txt"
   NameParts parts;
 };
 
@@ -37,6 +43,6 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field,
                                             std::uint8_t current_drive);
 
 // "C:CHAIN.TXT": drive, name and extension, upper case, no directory.
-std::string ShortNameOf(const NameParts& parts);
+ShortNameText ShortNameOf(const NameParts& parts);
 
 }  // namespace kvasdorn

@@ -22,10 +22,10 @@ bool EndsProgram(FileStatus status) {
          kReturnedDetails.find(status.code[1]) == std::string_view::npos;
 }
 
-std::string AbortMessage(FileStatus status) {
-  std::string message = "QV: File status ";
-  message += status.View();
-  message += " on #";
+AbortMessageText AbortMessage(FileStatus status) {
+  AbortMessageText message("QV: File status ");
+  message.Append(status.View());
+  message.Append(" on #");
   return message;
 }
 
@@ -34,7 +34,7 @@ CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus st
   RecordFileAccess::Of(file).status = status;
   if (status.IsSuccess()) return kCallSucceeded;
   if (!file.AbortOnError() || !EndsProgram(status)) return kCallFailed;
-  AbortProgram(process, AbortMessage(status), &file, where);
+  AbortProgram(process, AbortMessage(status).View(), &file, where);
 }
 
 }  // namespace kvasdorn

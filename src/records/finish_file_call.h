@@ -2,8 +2,7 @@
 // either goes back to the caller or ends the program.
 #pragma once
 
-#include <string>
-
+#include "process/bounded_text.h"
 #include "process/process_state.h"
 #include "process/request_location.h"
 #include "records/file_status.h"
@@ -15,7 +14,8 @@ namespace kvasdorn {
 bool EndsProgram(FileStatus status);
 
 // "QV: File status 92 on #", the '#' standing for the file's short name.
-std::string AbortMessage(FileStatus status);
+using AbortMessageText = BoundedText<24>;
+AbortMessageText AbortMessage(FileStatus status);
 
 // Returns the call status, or does not return at all.
 CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,

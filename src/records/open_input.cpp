@@ -44,7 +44,7 @@ FileStatus OpenForInput(ProcessState& process, RecordFile& file) {
   RecordFileInternals& internals = RecordFileAccess::Of(file);
   const std::uint8_t access =
       dos.GetVersion().major >= kFirstDosWithSharing ? kReadDenyWrite : kReadCompatible;
-  const dos::Outcome<dos::Handle> opened = dos.OpenFile(resolved.dos_path, access);
+  const dos::Outcome<dos::Handle> opened = dos.OpenFile(resolved.dos_path.View(), access);
   internals.name_parts = resolved.parts;
   if (opened.Failed()) return AbandonOpen(process, file, MapDosError(dos));
 

@@ -20,7 +20,7 @@ bool IsOrganisationLetter(std::uint8_t byte) { return byte >= 'A' && byte <= 'Z'
 
 // An upper-case letter and the end mark begin a file of another organisation, which a
 // text file must never overwrite.
-bool HoldsOtherOrganisation(dos::Dos& dos, const std::string& path, std::uint8_t access) {
+bool HoldsOtherOrganisation(dos::Dos& dos, std::string_view path, std::uint8_t access) {
   const dos::Outcome<dos::Handle> opened = dos.OpenFile(path, access);
   if (opened.Failed()) return false;
   std::array<std::uint8_t, kProbeLength> probe{};
@@ -39,14 +39,14 @@ FileStatus OpenForOutput(ProcessState& process, RecordFile& file) {
   RecordFileInternals& internals = RecordFileAccess::Of(file);
   const bool has_create_new = dos.GetVersion().major >= kFirstDosWithCreateNew;
   dos::Outcome<dos::Handle> created;
-  if (has_create_new) created = dos.CreateNewFile(resolved.dos_path, kNormalAttributes);
+  if (has_create_new) created = dos.CreateNewFile(resolved.dos_path.View(), kNormalAttributes);
   if (!has_create_new || created.Failed()) {
     const std::uint8_t probe_access = has_create_new ? kReadDenyNone : kReadCompatible;
-    if (HoldsOtherOrganisation(dos, resolved.dos_path, probe_access)) {
+    if (HoldsOtherOrganisation(dos, resolved.dos_path.View(), probe_access)) {
       internals.name_parts = resolved.parts;
       return AbandonOpen(process, file, kStatusProtectedFile);
     }
-    created = dos.CreateFile(resolved.dos_path, kNormalAttributes);
+    created = dos.CreateFile(resolved.dos_path.View(), kNormalAttributes);
   }
   internals.name_parts = resolved.parts;
   if (created.Failed()) return AbandonOpen(process, file, MapDosError(dos));

@@ -12,7 +12,7 @@ void RecordFile::Close(ProcessState& process, CloseKind kind, RequestLocation wh
   CloseFile(process, *this, kind, where);
 }
 
-std::optional<std::string> RecordFile::ShortName() const {
+std::optional<ShortNameText> RecordFile::ShortName() const {
   if (!internals_.name_parts) return std::nullopt;
   return ShortNameOf(*internals_.name_parts);
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "dos/dos.h"
 #include "process/file_registry.h"
@@ -43,7 +42,7 @@ class RecordFile final : public RegisteredFile {
 
   bool IsOpen() const override;
   void Close(ProcessState& process, CloseKind kind, RequestLocation where) override;
-  std::optional<std::string> ShortName() const override;
+  std::optional<ShortNameText> ShortName() const override;
 
   std::span<const char> NameField() const { return name_field_; }
   bool AbortOnError() const { return abort_on_error_; }

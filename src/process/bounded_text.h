@@ -1,0 +1,38 @@
+// Text assembled in storage of a fixed size: the few texts the program builds (DOS
+// paths, short names, the fatal report) never take memory from a heap, and a piece that
+// does not fit is cut off at the end instead of running past the storage.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace kvasdorn {
+
+template <std::size_t Capacity>
+class BoundedText {
+ public:
+  BoundedText() = default;
+  explicit BoundedText(std::string_view text) { Append(text); }
+
+  void Append(std::string_view piece) {
+    const std::size_t taken = std::min(piece.size(), Capacity - size_);
+    std::copy_n(piece.begin(), taken, chars_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += taken;
+  }
+  void Append(char c) { Append(std::string_view(&c, 1)); }
+
+  std::string_view View() const { return {chars_.data(), size_}; }
+  std::size_t Size() const { return size_; }
+
+  friend bool operator==(const BoundedText& text, std::string_view other) {
+    return text.View() == other;
+  }
+
+ private:
+  std::array<char, Capacity> chars_{};
+  std::size_t size_ = 0;
+};
+
+}  // namespace kvasdorn
