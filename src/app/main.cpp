@@ -1,12 +1,18 @@
-// The program's entry on a real host: build the host and the process state, then run.
-#include <memory>
-
+// The program's entry on every host: the host stands, the process state is built on it,
+// and the main procedure runs until it ends the process.
 #include "app/program.h"
 #include "dos/host.h"
 #include "process/process_state.h"
 
-int main(int argc, char** argv) {
-  std::unique_ptr<kvasdorn::dos::Dos> host = kvasdorn::dos::MakeHost(argc, argv);
-  kvasdorn::ProcessState process(*host);
+namespace {
+
+void RunMainProcedure(kvasdorn::dos::Dos& host) {
+  kvasdorn::ProcessState process(host);
   kvasdorn::RunProgram(process);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kvasdorn::dos::RunOnHost(argc, argv, RunMainProcedure);
 }

@@ -8,10 +8,6 @@
 namespace kvasdorn {
 namespace {
 
-// The program's own trap handlers; nothing on the program's paths ever enters them.
-constexpr dos::FarPointer kOwnDivideErrorHandler{0x0000, 0x0100};
-constexpr dos::FarPointer kOwnOverflowHandler{0x0000, 0x0104};
-
 void SaveTraps(ProcessState& process) {
   process.saved_traps.divide_error = process.dos.GetInterruptVector(kDivideErrorVector);
   process.saved_traps.overflow = process.dos.GetInterruptVector(kOverflowVector);
@@ -19,8 +15,10 @@ void SaveTraps(ProcessState& process) {
 }
 
 void InstallTraps(ProcessState& process) {
-  process.dos.SetInterruptVector(kDivideErrorVector, kOwnDivideErrorHandler);
-  process.dos.SetInterruptVector(kOverflowVector, kOwnOverflowHandler);
+  // Nothing on the program's paths ever enters them.
+  process.dos.SetInterruptVector(kDivideErrorVector,
+                                 process.dos.TrapHandler(kDivideErrorVector));
+  process.dos.SetInterruptVector(kOverflowVector, process.dos.TrapHandler(kOverflowVector));
 }
 
 }  // namespace

@@ -96,9 +96,9 @@ struct ScreenCell {
   friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
 
-// The text screen's memory: rows x columns cells, row by row.
+// The text screen's memory, rows x columns cells row by row. Its cells are reached
+// through the host, since on DOS they lie outside the program's own segment.
 struct ScreenMemory {
-  std::span<ScreenCell> cells;
   std::uint8_t console_attribute = 0x07;  // the attribute the system console writes with
 };
 
@@ -110,6 +110,9 @@ class Dos {
   virtual Version GetVersion() = 0;                                              // 30h
   virtual FarPointer GetInterruptVector(std::uint8_t vector) = 0;                // 35h
   virtual void SetInterruptVector(std::uint8_t vector, FarPointer handler) = 0;  // 25h
+  // Where the program's own handler for the divide-error or overflow trap lives: not a
+  // DOS call, since the handler belongs to the program's runtime on each host.
+  virtual FarPointer TrapHandler(std::uint8_t vector) = 0;
   virtual std::uint16_t ResizeProgramBlock() = 0;  // 4Ah on our own block; error or 0
   virtual Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) = 0;  // 48h
   virtual std::uint16_t FreeMemory(MemoryBlock block) = 0;                    // 49h
@@ -155,6 +158,9 @@ class Dos {
   virtual void ScrollUp(std::uint8_t rows, std::uint8_t attribute) = 0;
   // Empty when the display is not compatible with the IBM PC's.
   virtual std::optional<ScreenMemory> LocateScreenMemory() = 0;
+  // A cell of the screen that LocateScreenMemory found: `index` is row * columns + column.
+  virtual ScreenCell ReadScreenCell(std::uint16_t index) = 0;
+  virtual void WriteScreenCell(std::uint16_t index, ScreenCell cell) = 0;
 };
 
 }  // namespace kvasdorn::dos

@@ -23,7 +23,7 @@ class Canvas {
 
   void Put(std::size_t position, std::uint8_t character) {
     if (console_.method == DrawingMethod::ScreenMemory) {
-      console_.screen.cells[position] = {character, console_.attribute};
+      dos_.WriteScreenCell(static_cast<std::uint16_t>(position), {character, console_.attribute});
       return;
     }
     dos_.SetCursor(At(position));
@@ -35,11 +35,14 @@ class Canvas {
       dos_.ScrollUp(static_cast<std::uint8_t>(rows), console_.attribute);
       return;
     }
-    const std::span<dos::ScreenCell> cells = console_.screen.cells.first(cells_);
-    const std::size_t shift = rows * columns_;
-    std::copy(cells.begin() + static_cast<std::ptrdiff_t>(shift), cells.end(), cells.begin());
-    std::fill(cells.end() - static_cast<std::ptrdiff_t>(shift), cells.end(),
-              dos::ScreenCell{' ', console_.attribute});
+    const std::size_t shift = std::min(rows * columns_, cells_);
+    for (std::size_t to = 0; to + shift < cells_; ++to) {
+      dos_.WriteScreenCell(static_cast<std::uint16_t>(to),
+                           dos_.ReadScreenCell(static_cast<std::uint16_t>(to + shift)));
+    }
+    for (std::size_t to = cells_ - shift; to < cells_; ++to) {
+      dos_.WriteScreenCell(static_cast<std::uint16_t>(to), {' ', console_.attribute});
+    }
   }
 
   dos::CursorPosition At(std::size_t position) const {

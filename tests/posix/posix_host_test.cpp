@@ -152,8 +152,22 @@ TEST_F(PosixHostServices, NoScreenMemoryAndHarmlessBiosServices) {
   EXPECT_EQ(host_.GetCursor(), CursorPosition{});
 }
 
-// MakeHost changes the process's signals, so it runs in a child.
-TEST(MakeHost, TakesArgumentsAndEnvironmentAndIgnoresSigpipe) {
+// What the host hands a hosted program, checked from inside it; the exit status says
+// which check failed.
+void CheckStartedHost(Dos& host) {
+  const std::string tail = AsText(host.CommandTail());
+  const std::string environment = AsText(host.EnvironmentBlock());
+  struct sigaction now {};
+  sigaction(SIGPIPE, nullptr, &now);
+  if (tail != " \\ZELK\\ x y\r") _exit(1);
+  if (environment.find(std::string("\0KV_MAKE_HOST=seen\0", 19)) == std::string::npos) _exit(2);
+  if (!environment.ends_with(std::string("\0\0", 2))) _exit(3);
+  if (now.sa_handler != SIG_IGN) _exit(4);
+  _exit(0);
+}
+
+// The host changes the process's signals, so it runs in a child.
+TEST(RunOnHost, TakesArgumentsAndEnvironmentAndIgnoresSigpipe) {
   const std::optional<int> result = testing::RunInChild(
       [] {
         setenv("KV_MAKE_HOST", "seen", 1);
@@ -161,18 +175,8 @@ TEST(MakeHost, TakesArgumentsAndEnvironmentAndIgnoresSigpipe) {
         std::string first = "\\ZELK\\";
         std::string second = "x y";
         std::array<char*, 4> argv{name.data(), first.data(), second.data(), nullptr};
-        const std::unique_ptr<Dos> host = MakeHost(3, argv.data());
-        const std::string tail = AsText(host->CommandTail());
-        const std::string environment = AsText(host->EnvironmentBlock());
-        struct sigaction now {};
-        sigaction(SIGPIPE, nullptr, &now);
-        if (tail != " \\ZELK\\ x y\r") return 1;
-        if (environment.find(std::string("\0KV_MAKE_HOST=seen\0", 19)) == std::string::npos) {
-          return 2;
-        }
-        if (!environment.ends_with(std::string("\0\0", 2))) return 3;
-        if (now.sa_handler != SIG_IGN) return 4;
-        return 0;
+        RunOnHost(3, argv.data(), CheckStartedHost);
+        return 5;  // the hosted program came back instead of ending the process
       },
       false);
   ASSERT_TRUE(result.has_value());

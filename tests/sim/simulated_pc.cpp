@@ -173,6 +173,11 @@ void SimulatedPc::SetInterruptVector(std::uint8_t vector, dos::FarPointer handle
   vectors_[vector] = handler;
 }
 
+// A made-up address in the program's segment: nothing on the simulated PC enters it.
+dos::FarPointer SimulatedPc::TrapHandler(std::uint8_t vector) {
+  return {0x0000, static_cast<std::uint16_t>(0x0100 + vector)};
+}
+
 std::uint16_t SimulatedPc::ResizeProgramBlock() {
   if (const std::uint16_t error = Enter(Service::ResizeProgramBlock)) return Refuse(error);
   return 0;
@@ -370,7 +375,14 @@ void SimulatedPc::ScrollUp(std::uint8_t rows, std::uint8_t attribute) {
 std::optional<dos::ScreenMemory> SimulatedPc::LocateScreenMemory() {
   Enter(Service::LocateScreenMemory);
   if (!screen_.Compatible()) return std::nullopt;
-  return dos::ScreenMemory{screen_.Cells(), screen_.ConsoleAttribute()};
+  return dos::ScreenMemory{screen_.ConsoleAttribute()};
+}
+
+// Screen memory is memory, not a DOS service: these are not calls the log records.
+dos::ScreenCell SimulatedPc::ReadScreenCell(std::uint16_t index) { return screen_.Cells().at(index); }
+
+void SimulatedPc::WriteScreenCell(std::uint16_t index, dos::ScreenCell cell) {
+  screen_.Cells().at(index) = cell;
 }
 
 }  // namespace kvasdorn::sim

@@ -138,6 +138,7 @@ class SimulatedPc final : public dos::Dos {
   dos::Version GetVersion() override;
   dos::FarPointer GetInterruptVector(std::uint8_t vector) override;
   void SetInterruptVector(std::uint8_t vector, dos::FarPointer handler) override;
+  dos::FarPointer TrapHandler(std::uint8_t vector) override;
   std::uint16_t ResizeProgramBlock() override;
   dos::Outcome<dos::MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
   std::uint16_t FreeMemory(dos::MemoryBlock block) override;
@@ -168,6 +169,8 @@ class SimulatedPc final : public dos::Dos {
                        std::uint16_t count) override;
   void ScrollUp(std::uint8_t rows, std::uint8_t attribute) override;
   std::optional<dos::ScreenMemory> LocateScreenMemory() override;
+  dos::ScreenCell ReadScreenCell(std::uint16_t index) override;
+  void WriteScreenCell(std::uint16_t index, dos::ScreenCell cell) override;
 
  private:
   // Logs the call and returns the error a fault gives it, or 0.

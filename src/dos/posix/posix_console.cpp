@@ -34,6 +34,11 @@ void PosixHost::ScrollUp(std::uint8_t, std::uint8_t) {}
 
 std::optional<ScreenMemory> PosixHost::LocateScreenMemory() { return std::nullopt; }
 
+// There is no screen memory to reach.
+ScreenCell PosixHost::ReadScreenCell(std::uint16_t) { return {}; }
+
+void PosixHost::WriteScreenCell(std::uint16_t, ScreenCell) {}
+
 // A break typed at the terminal reaches the process as a signal without our asking.
 void PosixHost::CheckInputStatus() {}
 

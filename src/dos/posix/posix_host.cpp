@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <memory>
-
 #include "dos/host.h"
 #include "dos/posix/broken_pipe.h"
 #include "dos/posix/command_tail.h"
@@ -49,6 +47,11 @@ void PosixHost::SetInterruptVector(std::uint8_t vector, FarPointer handler) {
   interrupt_vectors_[vector] = handler;
 }
 
+// No trap is ever entered on this host: the address only has to differ from the system's.
+FarPointer PosixHost::TrapHandler(std::uint8_t vector) {
+  return {0x0000, static_cast<std::uint16_t>(0x0100 + vector)};
+}
+
 // The child gets its own address space; there is nothing to give back.
 std::uint16_t PosixHost::ResizeProgramBlock() { return 0; }
 
@@ -74,12 +77,14 @@ std::uint16_t PosixHost::RefuseErrno(int host_error, ErrnoContext context) {
 
 namespace kvasdorn::dos {
 
-std::unique_ptr<Dos> MakeHost(int argc, char** argv) {
+int RunOnHost(int argc, char** argv, HostedProgram program) {
   posix::IgnoreBrokenPipe();
   posix::HostStart start;
   for (int i = 1; i < argc; ++i) start.arguments.emplace_back(argv[i]);
   start.environment = posix::EnvironmentEntries();
-  return std::make_unique<posix::PosixHost>(std::move(start));
+  posix::PosixHost host(std::move(start));
+  program(host);
+  return 0;
 }
 
 }  // namespace kvasdorn::dos

@@ -88,4 +88,9 @@ void WindowsHost::ScrollUp(std::uint8_t rows, std::uint8_t attribute) {
 // A Windows console has no PC screen memory; a terminal is never asked for it.
 std::optional<ScreenMemory> WindowsHost::LocateScreenMemory() { return std::nullopt; }
 
+// There is no screen memory to reach.
+ScreenCell WindowsHost::ReadScreenCell(std::uint16_t) { return {}; }
+
+void WindowsHost::WriteScreenCell(std::uint16_t, ScreenCell) {}
+
 }  // namespace kvasdorn::dos::win32

@@ -2,8 +2,6 @@
 // and the end of the process.
 #include "dos/windows/windows_host.h"
 
-#include <memory>
-
 #include "dos/host.h"
 #include "dos/parse_file_name.h"
 #include "dos/windows/command_line.h"
@@ -14,8 +12,10 @@ namespace kvasdorn::dos {
 
 // The tail comes from the process's own command line, never from argv: the C runtime's
 // splitting would lose the difference between "KVASDORN/D" and "KVASDORN /D".
-std::unique_ptr<Dos> MakeHost(int /*argc*/, char** /*argv*/) {
-  return std::make_unique<win32::WindowsHost>();
+int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
+  win32::WindowsHost host;
+  program(host);
+  return 0;
 }
 
 }  // namespace kvasdorn::dos
@@ -60,6 +60,11 @@ FarPointer WindowsHost::GetInterruptVector(std::uint8_t vector) { return vectors
 
 void WindowsHost::SetInterruptVector(std::uint8_t vector, FarPointer handler) {
   vectors_[vector] = handler;
+}
+
+// No trap is ever entered on this host: the address only has to differ from the system's.
+FarPointer WindowsHost::TrapHandler(std::uint8_t vector) {
+  return {0x0000, static_cast<std::uint16_t>(0x0100 + vector)};
 }
 
 // The interpreter gets memory of its own from Windows; there is nothing to give up.

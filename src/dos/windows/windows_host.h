@@ -24,6 +24,7 @@ class WindowsHost final : public Dos {
   Version GetVersion() override;
   FarPointer GetInterruptVector(std::uint8_t vector) override;
   void SetInterruptVector(std::uint8_t vector, FarPointer handler) override;
+  FarPointer TrapHandler(std::uint8_t vector) override;
   std::uint16_t ResizeProgramBlock() override;
   Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
   std::uint16_t FreeMemory(MemoryBlock block) override;
@@ -58,6 +59,8 @@ class WindowsHost final : public Dos {
                        std::uint16_t count) override;
   void ScrollUp(std::uint8_t rows, std::uint8_t attribute) override;
   std::optional<ScreenMemory> LocateScreenMemory() override;
+  ScreenCell ReadScreenCell(std::uint16_t index) override;
+  void WriteScreenCell(std::uint16_t index, ScreenCell cell) override;
 
  private:
   // Keeps `error` as the extended error of the last failed call and returns it.
