@@ -1,0 +1,32 @@
+# KVASDORN.COM: the same sources of the program's logic, on the DOS host, as a .COM file.
+enable_language(ASM)
+
+find_program(KVASDORN_OBJCOPY NAMES objcopy REQUIRED)
+set(KVASDORN_COM_SCRIPT ${CMAKE_SOURCE_DIR}/src/dos/native/com.ld)
+
+# Links `target` from `sources` with the DOS host's runtime and writes NAME.COM beside it.
+function(kvasdorn_dos_program target com_name)
+  add_executable(${target} ${ARGN})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_options(${target} PRIVATE -T ${KVASDORN_COM_SCRIPT}
+                      -Wl,-Map=${CMAKE_BINARY_DIR}/${com_name}.map)
+  set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS ${KVASDORN_COM_SCRIPT})
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${KVASDORN_OBJCOPY} -O binary $<TARGET_FILE:${target}>
+                             ${CMAKE_BINARY_DIR}/${com_name}.COM
+                     COMMENT "Writing ${com_name}.COM")
+endfunction()
+
+file(GLOB KVASDORN_DOS_RUNTIME CONFIGURE_DEPENDS src/dos/native/*.cpp src/dos/native/*.S)
+# The runtime defines the memory functions themselves: the compiler must not turn their
+# loops back into calls to them.
+set_source_files_properties(src/dos/native/runtime.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
+
+file(GLOB KVASDORN_DOS_LOGIC CONFIGURE_DEPENDS
+     src/app/*.cpp src/process/*.cpp src/records/*.cpp src/dos/*.cpp)
+kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_DOS_LOGIC} ${KVASDORN_DOS_RUNTIME})
+
+# The DOSBox tests' own small DOS programs, on the same runtime.
+set(KVASDORN_DOS_TOOL_RUNTIME ${KVASDORN_DOS_RUNTIME} src/process/fatal_report.cpp)
+kvasdorn_dos_program(dos_screen_dump SCRDUMP tests/dosbox/tools/screen_dump.cpp
+                     ${KVASDORN_DOS_TOOL_RUNTIME})

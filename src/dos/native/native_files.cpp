@@ -1,0 +1,166 @@
+// The DOS host's file services, the file-name parse and EXEC: each the INT 21h function
+// named in dos.h, with names and buffers copied into the program's segment where DOS
+// wants them ended by a zero byte or a CR.
+#include <algorithm>
+
+#include "dos/native/native_host.h"
+#include "dos/native/native_layout.h"
+
+namespace kvasdorn::dos::native {
+namespace {
+
+constexpr std::size_t kLongestPath = 255;
+constexpr std::size_t kLongestParseText = 127;
+constexpr std::uint8_t kParseEnd = 0x0D;
+constexpr std::uint8_t kFirstDosWithExtendedErrors = 3;
+
+// A DOS path or program name as DOS takes it: ended by a zero byte.
+struct ZeroEndedPath {
+  explicit ZeroEndedPath(std::string_view path) {
+    const std::size_t length = std::min(path.size(), kLongestPath);
+    std::copy_n(path.begin(), length, chars.begin());
+    chars[length] = '\0';
+    fits = path.size() <= kLongestPath;
+  }
+  std::array<char, kLongestPath + 1> chars{};
+  bool fits = false;
+};
+
+// The EXEC parameter block of function 4Bh, 00h, as DOS reads it.
+struct [[gnu::packed]] ExecBlockLayout {
+  std::uint16_t environment_segment;
+  std::uint16_t tail_offset;
+  std::uint16_t tail_segment;
+  std::uint16_t first_fcb_offset;
+  std::uint16_t first_fcb_segment;
+  std::uint16_t second_fcb_offset;
+  std::uint16_t second_fcb_segment;
+};
+
+std::uint16_t Low16(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
+
+template <typename T>
+Outcome<T> Answer(const Registers& result, T value) {
+  if (result.carry) return {{}, Low16(result.eax)};
+  return {value, 0};
+}
+
+}  // namespace
+
+std::uint8_t NativeHost::GetCurrentDrive() {
+  return static_cast<std::uint8_t>(CallDos(OwnRegisters(0x1900)).eax);
+}
+
+Outcome<Handle> NativeHost::OpenOrCreate(std::uint16_t function, std::string_view path,
+                                         std::uint16_t cx) {
+  const ZeroEndedPath name(path);
+  if (!name.fits) return {{}, last_error_ = kPathNotFound};
+  Registers registers = OwnRegisters(function);
+  registers.ecx = cx;
+  registers.edx = NearOffset(name.chars.data());
+  const Registers result = CallDos(registers);
+  return Answer<Handle>(result, Low16(result.eax));
+}
+
+Outcome<Handle> NativeHost::OpenFile(std::string_view path, std::uint8_t access) {
+  return OpenOrCreate(static_cast<std::uint16_t>(0x3D00 | access), path, 0);
+}
+
+Outcome<Handle> NativeHost::CreateFile(std::string_view path, std::uint16_t attributes) {
+  return OpenOrCreate(0x3C00, path, attributes);
+}
+
+Outcome<Handle> NativeHost::CreateNewFile(std::string_view path, std::uint16_t attributes) {
+  return OpenOrCreate(0x5B00, path, attributes);
+}
+
+std::uint16_t NativeHost::CloseFile(Handle handle) {
+  Registers registers = OwnRegisters(0x3E00);
+  registers.ebx = handle;
+  const Registers result = CallDos(registers);
+  return result.carry ? Low16(result.eax) : 0;
+}
+
+Outcome<std::uint16_t> NativeHost::ReadFile(Handle handle, std::span<std::uint8_t> into) {
+  Registers registers = OwnRegisters(0x3F00);
+  registers.ebx = handle;
+  registers.ecx = static_cast<std::uint16_t>(into.size());
+  registers.edx = NearOffset(into.data());
+  const Registers result = CallDos(registers);
+  return Answer<std::uint16_t>(result, Low16(result.eax));
+}
+
+Outcome<std::uint16_t> NativeHost::WriteFile(Handle handle, std::span<const std::uint8_t> bytes) {
+  Registers registers = OwnRegisters(0x4000);
+  registers.ebx = handle;
+  registers.ecx = static_cast<std::uint16_t>(bytes.size());
+  registers.edx = NearOffset(bytes.data());
+  const Registers result = CallDos(registers);
+  return Answer<std::uint16_t>(result, Low16(result.eax));
+}
+
+Outcome<std::uint32_t> NativeHost::SeekFile(Handle handle, std::uint32_t position) {
+  Registers registers = OwnRegisters(0x4200);
+  registers.ebx = handle;
+  registers.ecx = position >> 16;
+  registers.edx = position & 0xFFFF;
+  const Registers result = CallDos(registers);
+  return Answer<std::uint32_t>(result, (Low16(result.edx) << 16) | Low16(result.eax));
+}
+
+Outcome<std::uint16_t> NativeHost::GetDeviceInformation(Handle handle) {
+  Registers registers = OwnRegisters(0x4400);
+  registers.ebx = handle;
+  const Registers result = CallDos(registers);
+  return Answer<std::uint16_t>(result, Low16(result.edx));
+}
+
+std::uint16_t NativeHost::GetExtendedError() {
+  if (GetVersion().major < kFirstDosWithExtendedErrors) return last_error_;
+  Registers registers = OwnRegisters(0x5900);
+  registers.ebx = 0;
+  return Low16(CallDos(registers).eax);
+}
+
+void NativeHost::CheckInputStatus() { CallDos(OwnRegisters(0x0B00)); }
+
+std::size_t NativeHost::ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) {
+  // DOS reads until a terminator: the text goes to DOS with a CR behind it.
+  std::array<std::uint8_t, kLongestParseText + 1> copy{};
+  const std::size_t length = std::min(text.size(), kLongestParseText);
+  std::copy_n(text.begin(), length, copy.begin());
+  copy[length] = kParseEnd;
+  std::array<std::uint8_t, kFcbBytes> parsed{};
+  Registers registers = OwnRegisters(0x2901);
+  registers.esi = NearOffset(copy.data());
+  registers.edi = NearOffset(parsed.data());
+  const Registers result = CallDos(registers);
+  fcb = ParsedFcb(parsed);
+  return std::min<std::size_t>(Low16(result.esi) - NearOffset(copy.data()), length);
+}
+
+std::uint16_t NativeHost::Execute(std::string_view path, const ExecParameterBlock& block) {
+  const ZeroEndedPath program(path);
+  if (!program.fits) return last_error_ = kFileNotFound;
+  const std::array<std::uint8_t, kFcbBytes> first =
+      UnopenedFcb(block.first_fcb ? *block.first_fcb : FileControlBlock{});
+  const std::array<std::uint8_t, kFcbBytes> second =
+      UnopenedFcb(block.second_fcb ? *block.second_fcb : FileControlBlock{});
+  const std::uint16_t segment = ProgramSegment();
+  const ExecBlockLayout layout{block.environment_segment,
+                               NearOffset(block.command_tail.data()),
+                               segment,
+                               NearOffset(first.data()),
+                               segment,
+                               NearOffset(second.data()),
+                               segment};
+  Registers registers = OwnRegisters(0x4B00);
+  registers.edx = NearOffset(program.chars.data());
+  registers.ebx = NearOffset(&layout);
+  const Registers result = CallDos(registers);
+  return result.carry ? Low16(result.eax) : 0;
+}
+
+std::uint16_t NativeHost::GetChildReturnCode() { return Low16(CallDos(OwnRegisters(0x4D00)).eax); }
+
+}  // namespace kvasdorn::dos::native

@@ -1,0 +1,217 @@
+// The DOS host's start and its process services: version, vectors and the program's own
+// traps, memory blocks that the program's near pointers can reach, the PSP's command tail
+// and environment, and the end of the process.
+#include "dos/native/native_host.h"
+
+#include <algorithm>
+
+#include "dos/host.h"
+#include "dos/native/native_layout.h"
+
+namespace kvasdorn::dos::native {
+namespace {
+
+constexpr std::uint16_t kPspTerminateAddress = 0x0A;
+constexpr std::uint16_t kPspEnvironmentSegment = 0x2C;
+constexpr std::uint16_t kPspCommandTail = 0x81;
+constexpr std::size_t kLongestTail = 127;
+constexpr std::uint8_t kTailEnd = 0x0D;
+constexpr std::uint8_t kDivideErrorVector = 0;
+constexpr std::uint8_t kOverflowVector = 4;
+constexpr std::uint8_t kFirstDosWithHandles = 2;
+constexpr std::size_t kMostHoles = 8;
+
+std::uint16_t High(std::uint32_t value) { return static_cast<std::uint16_t>(value >> 8) & 0xFF; }
+std::uint16_t Low16(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
+
+template <typename T>
+volatile T& InPsp(std::uint16_t offset) {
+  return *reinterpret_cast<volatile T*>(static_cast<std::uintptr_t>(offset));
+}
+
+// Which of the two trap slots a vector has, if any.
+std::optional<std::size_t> TrapSlot(std::uint8_t vector) {
+  if (vector == kDivideErrorVector) return 0;
+  if (vector == kOverflowVector) return 1;
+  return std::nullopt;
+}
+
+std::uint16_t OffsetOfCode(void (*code)()) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(code));
+}
+
+// From now on DOS passes through our hook whenever the process ends, so that no way of
+// ending leaves the program's traps installed.
+void HookTermination() {
+  kvasdorn_original_terminate[0] = InPsp<std::uint16_t>(kPspTerminateAddress);
+  kvasdorn_original_terminate[1] = InPsp<std::uint16_t>(kPspTerminateAddress + 2);
+  InPsp<std::uint16_t>(kPspTerminateAddress) = OffsetOfCode(kvasdorn_terminate_hook);
+  InPsp<std::uint16_t>(kPspTerminateAddress + 2) = ProgramSegment();
+}
+
+}  // namespace
+
+std::uint16_t ProgramSegment() {
+  std::uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+Registers OwnRegisters(std::uint16_t ax) {
+  Registers registers;
+  registers.eax = ax;
+  registers.ds = ProgramSegment();
+  registers.es = registers.ds;
+  return registers;
+}
+
+NativeHost::NativeHost() {
+  HookTermination();
+  const std::uint16_t segment = InPsp<std::uint16_t>(kPspEnvironmentSegment);
+  if (segment != 0) {
+    kvasdorn_far_copy_in(segment, 0, environment_.data(), environment_.size());
+    environment_size_ = WholeEnvironmentEntries(environment_);
+  } else {
+    environment_size_ = 1;  // the block of no entries: its end alone
+  }
+}
+
+Registers NativeHost::CallDos(Registers registers) {
+  kvasdorn_int21(&registers);
+  if (registers.carry) last_error_ = Low16(registers.eax);
+  return registers;
+}
+
+Version NativeHost::GetVersion() {
+  const Registers result = CallDos(OwnRegisters(0x3000));
+  return {static_cast<std::uint8_t>(result.eax), static_cast<std::uint8_t>(High(result.eax))};
+}
+
+FarPointer NativeHost::GetInterruptVector(std::uint8_t vector) {
+  const Registers result = CallDos(OwnRegisters(static_cast<std::uint16_t>(0x3500 | vector)));
+  return {result.es, Low16(result.ebx)};
+}
+
+void NativeHost::SetInterruptVector(std::uint8_t vector, FarPointer handler) {
+  if (const std::optional<std::size_t> slot = TrapSlot(vector)) {
+    const bool ours = handler == TrapHandler(vector);
+    if (ours && !kvasdorn_trap_installed[*slot]) {
+      const FarPointer original = GetInterruptVector(vector);
+      kvasdorn_trap_original[*slot * 2] = original.offset;
+      kvasdorn_trap_original[*slot * 2 + 1] = original.segment;
+    }
+    kvasdorn_trap_installed[*slot] = ours ? 1 : 0;
+  }
+  Registers registers = OwnRegisters(static_cast<std::uint16_t>(0x2500 | vector));
+  registers.ds = handler.segment;
+  registers.edx = handler.offset;
+  CallDos(registers);
+}
+
+FarPointer NativeHost::TrapHandler(std::uint8_t vector) {
+  return {ProgramSegment(),
+          OffsetOfCode(vector == kOverflowVector ? kvasdorn_overflow_trap : kvasdorn_divide_trap)};
+}
+
+std::uint16_t NativeHost::ResizeProgramBlock() {
+  Registers registers = OwnRegisters(0x4A00);
+  registers.ebx = (reinterpret_cast<std::uintptr_t>(kvasdorn_program_end) + kParagraphBytes - 1) /
+                  kParagraphBytes;
+  const Registers result = CallDos(registers);
+  return result.carry ? Low16(result.eax) : 0;
+}
+
+// DOS places a block in the first free memory that holds it, which may be a hole below the
+// program, out of reach of its near pointers. Such a hole is filled and held while DOS is
+// asked again, and everything held is given back at the end.
+Outcome<MemoryBlock> NativeHost::AllocateMemory(std::uint16_t paragraphs) {
+  std::array<std::uint16_t, kMostHoles> held{};
+  std::size_t held_count = 0;
+  Outcome<MemoryBlock> answer{{}, kInsufficientMemory};
+  while (held_count < held.size()) {
+    const Outcome<std::uint16_t> segment = AllocateBlock(paragraphs);
+    if (segment.Failed()) {
+      answer.error = segment.error;
+      break;
+    }
+    const std::uint32_t bytes = std::uint32_t{paragraphs} * kParagraphBytes;
+    const std::optional<std::uint16_t> offset =
+        NearOffsetOfBlock(segment.value, ProgramSegment(), bytes);
+    if (offset) {
+      auto* const start = reinterpret_cast<std::uint8_t*>(std::uintptr_t{*offset});
+      answer = {MemoryBlock{segment.value, std::span<std::uint8_t>(start, bytes)}, 0};
+      break;
+    }
+    FillHole(segment.value);
+    held[held_count++] = segment.value;
+  }
+  for (std::size_t i = 0; i < held_count; ++i) FreeMemory({held[i], {}});
+  if (answer.Failed()) last_error_ = answer.error;
+  return answer;
+}
+
+Outcome<std::uint16_t> NativeHost::AllocateBlock(std::uint16_t paragraphs) {
+  Registers registers = OwnRegisters(0x4800);
+  registers.ebx = paragraphs;
+  const Registers result = CallDos(registers);
+  if (result.carry) return {0, Low16(result.eax)};
+  return {Low16(result.eax), 0};
+}
+
+// Asking for more than any block can hold tells how far this one can grow.
+void NativeHost::FillHole(std::uint16_t segment) {
+  Registers probe = OwnRegisters(0x4A00);
+  probe.es = segment;
+  probe.ebx = 0xFFFF;
+  const Registers largest = CallDos(probe);
+  if (!largest.carry) return;
+  Registers grow = OwnRegisters(0x4A00);
+  grow.es = segment;
+  grow.ebx = Low16(largest.ebx);
+  CallDos(grow);
+}
+
+std::uint16_t NativeHost::FreeMemory(MemoryBlock block) {
+  Registers registers = OwnRegisters(0x4900);
+  registers.es = block.segment;
+  const Registers result = CallDos(registers);
+  return result.carry ? Low16(result.eax) : 0;
+}
+
+std::span<const std::uint8_t> NativeHost::CommandTail() {
+  const std::uint8_t* const tail =
+      reinterpret_cast<const std::uint8_t*>(std::uintptr_t{kPspCommandTail});
+  const std::uint8_t* const end = std::find(tail, tail + kLongestTail, kTailEnd);
+  return {tail, std::min<std::size_t>(static_cast<std::size_t>(end - tail) + 1, kLongestTail)};
+}
+
+std::span<const std::uint8_t> NativeHost::EnvironmentBlock() {
+  return {environment_.data(), environment_size_};
+}
+
+std::size_t NativeHost::StackRoom() {
+  std::uintptr_t stack;
+  asm("movl %%esp, %0" : "=r"(stack));
+  const std::uintptr_t bottom = reinterpret_cast<std::uintptr_t>(kvasdorn_stack_bottom);
+  return stack > bottom ? stack - bottom : 0;
+}
+
+void NativeHost::Terminate(std::uint8_t return_code) {
+  // DOS 1 ends a program with INT 20h, CS on its PSP: a .COM program's CS always is.
+  if (GetVersion().major < kFirstDosWithHandles) asm volatile("int $0x20");
+  CallDos(OwnRegisters(static_cast<std::uint16_t>(0x4C00 | return_code)));
+  __builtin_unreachable();
+}
+
+}  // namespace kvasdorn::dos::native
+
+namespace kvasdorn::dos {
+
+// DOS hands a .COM program nothing through argc and argv: the tail is in the PSP.
+int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
+  native::NativeHost host;
+  program(host);
+  return 0;
+}
+
+}  // namespace kvasdorn::dos

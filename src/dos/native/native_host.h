@@ -1,0 +1,85 @@
+// The DOS host: every service of the interface is the DOS or BIOS call named beside it in
+// dos.h, made from a .COM program whose code, data and stack share one segment.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "dos/dos.h"
+#include "dos/native/real_mode.h"
+
+namespace kvasdorn::dos::native {
+
+// DOS puts no bound on an environment; the program keeps the entries that fit here.
+inline constexpr std::size_t kEnvironmentRoom = 4096;
+
+class NativeHost final : public Dos {
+ public:
+  NativeHost();
+  NativeHost(const NativeHost&) = delete;
+  NativeHost& operator=(const NativeHost&) = delete;
+
+  Version GetVersion() override;
+  FarPointer GetInterruptVector(std::uint8_t vector) override;
+  void SetInterruptVector(std::uint8_t vector, FarPointer handler) override;
+  FarPointer TrapHandler(std::uint8_t vector) override;
+  std::uint16_t ResizeProgramBlock() override;
+  Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
+  std::uint16_t FreeMemory(MemoryBlock block) override;
+  std::span<const std::uint8_t> CommandTail() override;
+  std::span<const std::uint8_t> EnvironmentBlock() override;
+  std::size_t StackRoom() override;
+  [[noreturn]] void Terminate(std::uint8_t return_code) override;
+
+  std::uint8_t GetCurrentDrive() override;
+  Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) override;
+  Outcome<Handle> CreateFile(std::string_view path, std::uint16_t attributes) override;
+  Outcome<Handle> CreateNewFile(std::string_view path, std::uint16_t attributes) override;
+  std::uint16_t CloseFile(Handle handle) override;
+  Outcome<std::uint16_t> ReadFile(Handle handle, std::span<std::uint8_t> into) override;
+  Outcome<std::uint16_t> WriteFile(Handle handle, std::span<const std::uint8_t> bytes) override;
+  Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) override;
+  Outcome<std::uint16_t> GetDeviceInformation(Handle handle) override;
+  std::uint16_t GetExtendedError() override;
+
+  void CheckInputStatus() override;
+  std::size_t ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) override;
+  std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) override;
+  std::uint16_t GetChildReturnCode() override;
+
+  VideoMode GetVideoMode() override;
+  CursorPosition GetCursor() override;
+  void SetCursor(CursorPosition position) override;
+  void WriteCharacters(std::uint8_t character, std::uint8_t attribute,
+                       std::uint16_t count) override;
+  void ScrollUp(std::uint8_t rows, std::uint8_t attribute) override;
+  std::optional<ScreenMemory> LocateScreenMemory() override;
+  ScreenCell ReadScreenCell(std::uint16_t index) override;
+  void WriteScreenCell(std::uint16_t index, ScreenCell cell) override;
+
+ private:
+  // INT 21h; a failed call's error is kept for DOS 2, which has no function 59h.
+  Registers CallDos(Registers registers);
+  Outcome<std::uint16_t> AllocateBlock(std::uint16_t paragraphs);
+  void FillHole(std::uint16_t segment);
+  Outcome<Handle> OpenOrCreate(std::uint16_t function, std::string_view path,
+                               std::uint16_t cx);
+
+  std::array<std::uint8_t, kEnvironmentRoom> environment_{};
+  std::size_t environment_size_ = 0;
+  std::uint16_t last_error_ = 0;
+  std::uint8_t video_page_ = 0;
+  std::uint8_t columns_ = 80;
+  std::uint16_t screen_segment_ = 0;
+  std::uint16_t screen_offset_ = 0;
+};
+
+// The program's segment (CS, which is DS, ES and SS too) and a near pointer's offset in it.
+std::uint16_t ProgramSegment();
+inline std::uint16_t NearOffset(const void* pointer) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+// A register set whose data segments are the program's own.
+Registers OwnRegisters(std::uint16_t ax);
+
+}  // namespace kvasdorn::dos::native

@@ -1,0 +1,67 @@
+// What the DOS program can reach, and how DOS lays out what it hands over.
+#include "dos/native/native_layout.h"
+
+#include <algorithm>
+
+namespace kvasdorn::dos::native {
+namespace {
+
+constexpr std::uint8_t kEntryEnd = 0;
+constexpr std::uint8_t kMonochromeMode = 7;
+constexpr std::uint8_t kLastColourTextMode = 3;
+constexpr std::uint16_t kMonochromeScreen = 0xB000;
+constexpr std::uint16_t kColourScreen = 0xB800;
+
+}  // namespace
+
+std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
+                                               std::uint16_t program_segment,
+                                               std::uint32_t bytes) {
+  if (block_segment < program_segment) return std::nullopt;
+  const std::uint32_t offset =
+      static_cast<std::uint32_t>(block_segment - program_segment) * kParagraphBytes;
+  if (offset >= kSegmentBytes || bytes > kSegmentBytes - offset) return std::nullopt;
+  return static_cast<std::uint16_t>(offset);
+}
+
+std::size_t WholeEnvironmentEntries(std::span<std::uint8_t> copied) {
+  std::size_t entry_start = 0;
+  while (entry_start < copied.size()) {
+    if (copied[entry_start] == kEntryEnd) return entry_start + 1;
+    const auto end = std::find(copied.begin() + static_cast<std::ptrdiff_t>(entry_start),
+                               copied.end(), kEntryEnd);
+    const std::size_t entry_end = static_cast<std::size_t>(end - copied.begin());
+    // An entry cut off by the end of the room, or one with no room for the block's end
+    // behind it, is left out.
+    if (entry_end + 1 >= copied.size()) break;
+    entry_start = entry_end + 1;
+  }
+  if (copied.empty()) return 0;
+  copied[entry_start] = kEntryEnd;
+  return entry_start + 1;
+}
+
+std::array<std::uint8_t, kFcbBytes> UnopenedFcb(const FileControlBlock& fcb) {
+  std::array<std::uint8_t, kFcbBytes> bytes{};
+  bytes[0] = fcb.drive;
+  std::copy(fcb.name.begin(), fcb.name.end(), bytes.begin() + 1);
+  std::copy(fcb.extension.begin(), fcb.extension.end(), bytes.begin() + 1 + fcb.name.size());
+  return bytes;
+}
+
+FileControlBlock ParsedFcb(std::span<const std::uint8_t, kFcbBytes> bytes) {
+  FileControlBlock fcb;
+  fcb.drive = bytes[0];
+  std::copy_n(bytes.begin() + 1, fcb.name.size(), fcb.name.begin());
+  std::copy_n(bytes.begin() + 1 + static_cast<std::ptrdiff_t>(fcb.name.size()),
+              fcb.extension.size(), fcb.extension.begin());
+  return fcb;
+}
+
+std::optional<std::uint16_t> TextScreenSegment(std::uint8_t mode) {
+  if (mode == kMonochromeMode) return kMonochromeScreen;
+  if (mode <= kLastColourTextMode) return kColourScreen;
+  return std::nullopt;
+}
+
+}  // namespace kvasdorn::dos::native

@@ -1,0 +1,228 @@
+# The DOS program's entry, its interrupt gates, its reach into memory outside its own
+# segment, and the runtime's traps. A .COM program: CS = DS = ES = SS, code from 100h.
+        .code16
+
+        .section .text.start,"ax",@progbits
+        .globl _start
+_start:
+        cld
+        # DOS says in PSP 02h where the memory it gave us ends; the program needs all of
+        # it up to the top of its stack.
+        movw 2, %ax
+        movw %cs, %bx
+        subw %bx, %ax
+        cmpw $kvasdorn_program_paragraphs, %ax
+        jb no_memory
+        movl $kvasdorn_stack_top, %esp
+        xorl %ebp, %ebp
+        movw $kvasdorn_bss_start, %di
+        movw $kvasdorn_bss_end, %cx
+        subw %di, %cx
+        xorb %al, %al
+        rep stosb
+        # A freestanding compiler gives main no special linkage: it is main(int, char**).
+        pushl $0
+        pushl $0
+        calll _Z4mainiPPc
+        movb $0x4c, %ah
+        int $0x21
+
+no_memory:
+        movw $0x4000, %ax
+        movw $2, %bx
+        movw $(no_memory_report_end - no_memory_report), %cx
+        movw $no_memory_report, %dx
+        int $0x21
+        movw $0x4c63, %ax
+        int $0x21
+
+        .section .rodata.no_memory,"a",@progbits
+no_memory_report:
+        .ascii "\r\n\nQV: Insufficient Memory\r\n"
+        .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
+no_memory_report_end:
+
+# void gate(Registers*): loads the registers with DS and ES, calls the interrupt, stores
+# them back with ES and the carry flag. DOS 2 keeps nothing across EXEC but CS:IP, so the stack and the
+# data segments come back from CS.
+.macro INTERRUPT_GATE name, number
+        .section .text.\name,"ax",@progbits
+        .globl \name
+        .type \name, @function
+\name:
+        pushal
+        movl %esp, %cs:gate_saved_esp
+        movl 36(%esp), %ebp
+        movw 24(%ebp), %es
+        movl 0(%ebp), %eax
+        movl 4(%ebp), %ebx
+        movl 8(%ebp), %ecx
+        movl 12(%ebp), %edx
+        movl 16(%ebp), %esi
+        movl 20(%ebp), %edi
+        movw 28(%ebp), %ds
+        int $\number
+        movl %eax, %cs:gate_eax
+        setc %cs:gate_carry
+        movw %cs, %ax
+        movw %ax, %ss
+        movl %cs:gate_saved_esp, %esp
+        movw %ax, %ds
+        cld
+        movl 36(%esp), %ebp
+        movw %es, 24(%ebp)
+        movw %ax, %es
+        movl %cs:gate_eax, %eax
+        movl %eax, 0(%ebp)
+        movl %ebx, 4(%ebp)
+        movl %ecx, 8(%ebp)
+        movl %edx, 12(%ebp)
+        movl %esi, 16(%ebp)
+        movl %edi, 20(%ebp)
+        movb %cs:gate_carry, %al
+        movb %al, 26(%ebp)
+        popal
+        retl
+.endm
+
+        INTERRUPT_GATE kvasdorn_int21, 0x21
+        INTERRUPT_GATE kvasdorn_int10, 0x10
+
+# uint16_t kvasdorn_far_peek16(segment, offset)
+        .section .text.kvasdorn_far_peek16,"ax",@progbits
+        .globl kvasdorn_far_peek16
+kvasdorn_far_peek16:
+        movl 4(%esp), %eax
+        movl 8(%esp), %edx
+        movw %ax, %es
+        movzwl %es:(%edx), %eax
+        movw %ds, %dx
+        movw %dx, %es
+        retl
+
+# void kvasdorn_far_poke16(segment, offset, value)
+        .section .text.kvasdorn_far_poke16,"ax",@progbits
+        .globl kvasdorn_far_poke16
+kvasdorn_far_poke16:
+        movl 4(%esp), %eax
+        movw %ax, %es
+        movl 8(%esp), %edx
+        movl 12(%esp), %eax
+        movw %ax, %es:(%edx)
+        movw %ds, %dx
+        movw %dx, %es
+        retl
+
+# void kvasdorn_far_copy_in(segment, offset, into, count)
+        .section .text.kvasdorn_far_copy_in,"ax",@progbits
+        .globl kvasdorn_far_copy_in
+kvasdorn_far_copy_in:
+        pushl %esi
+        pushl %edi
+        movl 12(%esp), %eax
+        movl 16(%esp), %esi
+        movl 20(%esp), %edi
+        movl 24(%esp), %ecx
+        pushw %ds
+        movw %ax, %ds
+        rep movsb
+        popw %ds
+        popl %edi
+        popl %esi
+        retl
+
+# The traps: entered by the processor, perhaps while a child of ours runs. They move to
+# a stack of their own and hand over to C++, which reports and ends the process.
+        .section .text.kvasdorn_traps,"ax",@progbits
+        .globl kvasdorn_divide_trap
+        .globl kvasdorn_overflow_trap
+kvasdorn_divide_trap:
+        movw $0, %cs:trap_vector
+        jmp trap_common
+kvasdorn_overflow_trap:
+        movw $4, %cs:trap_vector
+trap_common:
+        cli
+        popw %cs:trap_offset
+        movl %cs:gate_saved_esp, %eax
+        movl %eax, %cs:trap_saved_gate_esp
+        movw %cs, %ax
+        movw %ax, %ds
+        movw %ax, %es
+        movw %ax, %ss
+        movl $trap_stack_top, %esp
+        sti
+        cld
+        xorl %ebp, %ebp
+        movzwl trap_offset, %eax
+        pushl %eax
+        movzwl trap_vector, %eax
+        pushl %eax
+        calll kvasdorn_trap_entered
+
+# void kvasdorn_end_after_trap(return_code): the end of whichever process the trap hit.
+# When that was a child, DOS goes back into our EXEC, whose gate needs its stack again.
+        .globl kvasdorn_end_after_trap
+kvasdorn_end_after_trap:
+        movl 4(%esp), %eax
+        movl %cs:trap_saved_gate_esp, %edx
+        movl %edx, %cs:gate_saved_esp
+        movb $0x4c, %ah
+        int $0x21
+
+# Entered by DOS once the process has ended, on the parent's stack: whatever ended the
+# program, its traps must not stay in the vectors.
+        .section .text.kvasdorn_terminate_hook,"ax",@progbits
+        .globl kvasdorn_terminate_hook
+kvasdorn_terminate_hook:
+        pushw %ds
+        pushal
+        cmpb $0, %cs:kvasdorn_trap_installed
+        je 1f
+        movw $0x2500, %ax
+        ldsw %cs:kvasdorn_trap_original, %dx
+        int $0x21
+        movb $0, %cs:kvasdorn_trap_installed
+1:
+        cmpb $0, %cs:kvasdorn_trap_installed+1
+        je 2f
+        movw $0x2504, %ax
+        ldsw %cs:kvasdorn_trap_original+4, %dx
+        int $0x21
+        movb $0, %cs:kvasdorn_trap_installed+1
+2:
+        popal
+        popw %ds
+        ljmpw *%cs:kvasdorn_original_terminate
+
+        .data
+        .globl kvasdorn_trap_original
+        .globl kvasdorn_trap_installed
+        .globl kvasdorn_original_terminate
+kvasdorn_trap_original:
+        .word 0, 0, 0, 0
+kvasdorn_original_terminate:
+        .word 0, 0
+kvasdorn_trap_installed:
+        .byte 0, 0
+        .balign 4
+gate_saved_esp:
+        .long 0
+gate_eax:
+        .long 0
+trap_saved_gate_esp:
+        .long 0
+trap_vector:
+        .word 0
+trap_offset:
+        .word 0
+gate_carry:
+        .byte 0
+
+        .bss
+        .balign 16
+trap_stack:
+        .skip 1024
+trap_stack_top:
+
+        .section .note.GNU-stack,"",@progbits

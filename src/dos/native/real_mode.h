@@ -1,0 +1,58 @@
+// The few ways the DOS program reaches the machine beyond C++: software interrupts with
+// their registers, memory outside the program's own segment, and the runtime's traps.
+// They are written in assembly (real_mode.S); everything else is C++.
+#pragma once
+
+#include <cstdint>
+
+namespace kvasdorn::dos::native {
+
+// The registers a DOS or BIOS call takes and gives back. DS goes back to the program's
+// own segment after the call.
+struct Registers {
+  std::uint32_t eax = 0;
+  std::uint32_t ebx = 0;
+  std::uint32_t ecx = 0;
+  std::uint32_t edx = 0;
+  std::uint32_t esi = 0;
+  std::uint32_t edi = 0;
+  std::uint16_t es = 0;
+  std::uint8_t carry = 0;
+  std::uint8_t unused = 0;
+  std::uint16_t ds = 0;
+  std::uint16_t unused_too = 0;
+};
+
+}  // namespace kvasdorn::dos::native
+
+extern "C" {
+
+// INT 21h and INT 10h. They survive DOS 2's EXEC, which keeps no register but CS:IP.
+void kvasdorn_int21(kvasdorn::dos::native::Registers* registers);
+void kvasdorn_int10(kvasdorn::dos::native::Registers* registers);
+
+std::uint16_t kvasdorn_far_peek16(std::uint32_t segment, std::uint32_t offset);
+void kvasdorn_far_poke16(std::uint32_t segment, std::uint32_t offset, std::uint32_t value);
+void kvasdorn_far_copy_in(std::uint32_t segment, std::uint32_t offset, void* into,
+                          std::uint32_t count);
+
+// The program's own handlers for the divide-error and overflow traps.
+void kvasdorn_divide_trap();
+void kvasdorn_overflow_trap();
+// Where DOS goes once the process has ended, whatever ended it (PSP 0Ah).
+void kvasdorn_terminate_hook();
+
+// What the trap handlers and the terminate hook put back: offset, then segment, of the
+// system's handlers for interrupts 0 and 4, and whether ours are installed now. The hook
+// runs after DOS has let go of the process, when no C++ object is at hand any more.
+extern volatile std::uint16_t kvasdorn_trap_original[4];
+extern volatile std::uint8_t kvasdorn_trap_installed[2];
+extern volatile std::uint16_t kvasdorn_original_terminate[2];
+
+// The linker script's marks: the end of the program's data and its stack.
+extern char kvasdorn_stack_bottom[];
+extern char kvasdorn_program_end[];
+
+// Entered by the trap handlers on the runtime's own stack; never returns.
+[[noreturn]] void kvasdorn_trap_entered(std::uint32_t vector, std::uint32_t offset);
+}
