@@ -3,7 +3,9 @@
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
-KVASDORN_STACK_SIZE = 8192;
+/* The deepest path (a fatal report from a console message while the host, with its copy
+   of the environment, sits at the bottom of the stack) takes about 7 KiB. */
+KVASDORN_STACK_SIZE = 16384;
 
 SECTIONS
 {
