@@ -56,13 +56,12 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, WholeEnvironmentEntriesTest,
-    testing::Values(
-        EnvironmentRow{"Fits", "COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0garbage"s,
-                       "COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0"s},
-        EnvironmentRow{"NoEntries", "\0\0rest"s, "\0"s},
-        EnvironmentRow{"CutInAnEntry", "A=1\0B=22"s, "A=1\0\0"s},
-        EnvironmentRow{"NoRoomForTheEnd", "A=1\0B=2\0"s, "A=1\0\0"s},
-        EnvironmentRow{"FirstEntryTooLong", "COMSPEC=Z:\\COMMAND.COM"s, "\0"s}),
+    testing::Values(EnvironmentRow{"Fits", "COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0garbage"s,
+                                   "COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0"s},
+                    EnvironmentRow{"NoEntries", "\0\0rest"s, "\0"s},
+                    EnvironmentRow{"CutInAnEntry", "A=1\0B=22"s, "A=1\0\0"s},
+                    EnvironmentRow{"NoRoomForTheEnd", "A=1\0B=2\0"s, "A=1\0\0"s},
+                    EnvironmentRow{"FirstEntryTooLong", "COMSPEC=Z:\\COMMAND.COM"s, "\0"s}),
     [](const testing::TestParamInfo<EnvironmentRow>& row) { return row.param.name; });
 
 TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {

@@ -13,6 +13,4 @@ void RunMainProcedure(kvasdorn::dos::Dos& host) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return kvasdorn::dos::RunOnHost(argc, argv, RunMainProcedure);
-}
+int main(int argc, char** argv) { return kvasdorn::dos::RunOnHost(argc, argv, RunMainProcedure); }

@@ -16,8 +16,7 @@ void SaveTraps(ProcessState& process) {
 
 void InstallTraps(ProcessState& process) {
   // Nothing on the program's paths ever enters them.
-  process.dos.SetInterruptVector(kDivideErrorVector,
-                                 process.dos.TrapHandler(kDivideErrorVector));
+  process.dos.SetInterruptVector(kDivideErrorVector, process.dos.TrapHandler(kDivideErrorVector));
   process.dos.SetInterruptVector(kOverflowVector, process.dos.TrapHandler(kOverflowVector));
 }
 

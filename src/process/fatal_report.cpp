@@ -13,8 +13,7 @@ void AppendSubjectName(FatalReport& report, const RegisteredFile* subject) {
   report.Append(name ? name->View() : kUnopenedFile);
 }
 
-void AppendExpanded(FatalReport& report, std::string_view message,
-                    const RegisteredFile* subject) {
+void AppendExpanded(FatalReport& report, std::string_view message, const RegisteredFile* subject) {
   for (char c : message) {
     if (c == '#') {
       AppendSubjectName(report, subject);

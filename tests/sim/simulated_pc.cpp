@@ -379,7 +379,9 @@ std::optional<dos::ScreenMemory> SimulatedPc::LocateScreenMemory() {
 }
 
 // Screen memory is memory, not a DOS service: these are not calls the log records.
-dos::ScreenCell SimulatedPc::ReadScreenCell(std::uint16_t index) { return screen_.Cells().at(index); }
+dos::ScreenCell SimulatedPc::ReadScreenCell(std::uint16_t index) {
+  return screen_.Cells().at(index);
+}
 
 void SimulatedPc::WriteScreenCell(std::uint16_t index, dos::ScreenCell cell) {
   screen_.Cells().at(index) = cell;

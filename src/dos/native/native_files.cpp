@@ -105,7 +105,8 @@ Outcome<std::uint32_t> NativeHost::SeekFile(Handle handle, std::uint32_t positio
   registers.ecx = position >> 16;
   registers.edx = position & 0xFFFF;
   const Registers result = CallDos(registers);
-  return Answer<std::uint32_t>(result, (Low16(result.edx) << 16) | Low16(result.eax));
+  return Answer<std::uint32_t>(result,
+                               (std::uint32_t{Low16(result.edx)} << 16) | Low16(result.eax));
 }
 
 Outcome<std::uint16_t> NativeHost::GetDeviceInformation(Handle handle) {

@@ -21,7 +21,7 @@ constexpr std::uint8_t kOverflowVector = 4;
 constexpr std::uint8_t kFirstDosWithHandles = 2;
 constexpr std::size_t kMostHoles = 8;
 
-std::uint16_t High(std::uint32_t value) { return static_cast<std::uint16_t>(value >> 8) & 0xFF; }
+std::uint8_t SecondByte(std::uint32_t value) { return static_cast<std::uint8_t>(value >> 8); }
 std::uint16_t Low16(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
 
 template <typename T>
@@ -84,7 +84,7 @@ Registers NativeHost::CallDos(Registers registers) {
 
 Version NativeHost::GetVersion() {
   const Registers result = CallDos(OwnRegisters(0x3000));
-  return {static_cast<std::uint8_t>(result.eax), static_cast<std::uint8_t>(High(result.eax))};
+  return {static_cast<std::uint8_t>(result.eax), SecondByte(result.eax)};
 }
 
 FarPointer NativeHost::GetInterruptVector(std::uint8_t vector) {

@@ -62,8 +62,7 @@ class NativeHost final : public Dos {
   Registers CallDos(Registers registers);
   Outcome<std::uint16_t> AllocateBlock(std::uint16_t paragraphs);
   void FillHole(std::uint16_t segment);
-  Outcome<Handle> OpenOrCreate(std::uint16_t function, std::string_view path,
-                               std::uint16_t cx);
+  Outcome<Handle> OpenOrCreate(std::uint16_t function, std::string_view path, std::uint16_t cx);
 
   std::array<std::uint8_t, kEnvironmentRoom> environment_{};
   std::size_t environment_size_ = 0;

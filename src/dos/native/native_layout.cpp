@@ -15,8 +15,7 @@ constexpr std::uint16_t kColourScreen = 0xB800;
 }  // namespace
 
 std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
-                                               std::uint16_t program_segment,
-                                               std::uint32_t bytes) {
+                                               std::uint16_t program_segment, std::uint32_t bytes) {
   if (block_segment < program_segment) return std::nullopt;
   const std::uint32_t offset =
       static_cast<std::uint32_t>(block_segment - program_segment) * kParagraphBytes;

@@ -19,8 +19,7 @@ inline constexpr std::size_t kFcbBytes = 37;
 // Where a block of `bytes` at `block_segment` lies in the program's segment, or nothing
 // when a near pointer cannot reach all of it.
 std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
-                                               std::uint16_t program_segment,
-                                               std::uint32_t bytes);
+                                               std::uint16_t program_segment, std::uint32_t bytes);
 
 // `copied` holds the first bytes of an environment block. Returns how much of it is a
 // block of whole entries: up to and including the empty entry that ends the block, or

@@ -112,14 +112,14 @@ std::size_t strlen(const char* text) noexcept {
 
 void abort() noexcept { EndWithFault("Program aborted", __builtin_return_address(0)); }
 
-void __cxa_pure_virtual() {
-  EndWithFault("Program aborted", __builtin_return_address(0));
-}
+void __cxa_pure_virtual() { EndWithFault("Program aborted", __builtin_return_address(0)); }
 
 }  // extern "C"
 
 // Only the deleting destructors of the interface's classes name these; nothing deletes.
-void operator delete(void*) noexcept { EndWithFault("Program aborted", __builtin_return_address(0)); }
+void operator delete(void*) noexcept {
+  EndWithFault("Program aborted", __builtin_return_address(0));
+}
 void operator delete(void*, std::size_t) noexcept {
   EndWithFault("Program aborted", __builtin_return_address(0));
 }
