@@ -13,6 +13,7 @@ constexpr std::size_t kLongestPath = 255;
 constexpr std::size_t kLongestParseText = 127;
 constexpr std::uint8_t kParseEnd = 0x0D;
 constexpr std::uint8_t kFirstDosWithExtendedErrors = 3;
+constexpr std::uint16_t kInvalidFunction = 1;
 
 // A DOS path or program name as DOS takes it: ended by a zero byte.
 struct ZeroEndedPath {
@@ -91,6 +92,17 @@ Outcome<std::uint16_t> NativeHost::ReadFile(Handle handle, std::span<std::uint8_
 }
 
 Outcome<std::uint16_t> NativeHost::WriteFile(Handle handle, std::span<const std::uint8_t> bytes) {
+  // DOS 1 has no handles; what goes to the console still reaches it, so that a sysop
+  // there reads why the program stopped.
+  if (dos1_) {
+    if (handle != kStandardOutput && handle != kStandardError) return {{}, kInvalidFunction};
+    for (const std::uint8_t byte : bytes) {
+      Registers registers = OwnRegisters(0x0200);
+      registers.edx = byte;
+      CallDos(registers);
+    }
+    return {static_cast<std::uint16_t>(bytes.size()), 0};
+  }
   Registers registers = OwnRegisters(0x4000);
   registers.ebx = handle;
   registers.ecx = static_cast<std::uint16_t>(bytes.size());

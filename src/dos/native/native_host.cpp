@@ -66,6 +66,8 @@ Registers OwnRegisters(std::uint16_t ax) {
 }
 
 NativeHost::NativeHost() {
+  // DOS 1 knows no function 30h and leaves AL at 0.
+  dos1_ = static_cast<std::uint8_t>(CallDos(OwnRegisters(0x3000)).eax) < kFirstDosWithHandles;
   HookTermination();
   const std::uint16_t segment = InPsp<std::uint16_t>(kPspEnvironmentSegment);
   if (segment != 0) {
@@ -88,6 +90,13 @@ Version NativeHost::GetVersion() {
 }
 
 FarPointer NativeHost::GetInterruptVector(std::uint8_t vector) {
+  // Function 35h came with DOS 2; before it, programs read the vector table themselves.
+  if (dos1_) {
+    constexpr std::uint16_t kVectorTable = 0x0000;
+    const auto entry = static_cast<std::uint16_t>(vector * 4);
+    return {kvasdorn_far_peek16(kVectorTable, entry + 2u),
+            kvasdorn_far_peek16(kVectorTable, entry)};
+  }
   const Registers result = CallDos(OwnRegisters(static_cast<std::uint16_t>(0x3500 | vector)));
   return {result.es, Low16(result.ebx)};
 }
@@ -198,7 +207,7 @@ std::size_t NativeHost::StackRoom() {
 
 void NativeHost::Terminate(std::uint8_t return_code) {
   // DOS 1 ends a program with INT 20h, CS on its PSP: a .COM program's CS always is.
-  if (GetVersion().major < kFirstDosWithHandles) asm volatile("int $0x20");
+  if (dos1_) asm volatile("int $0x20");
   CallDos(OwnRegisters(static_cast<std::uint16_t>(0x4C00 | return_code)));
   __builtin_unreachable();
 }

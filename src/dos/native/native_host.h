@@ -66,6 +66,7 @@ class NativeHost final : public Dos {
 
   std::array<std::uint8_t, kEnvironmentRoom> environment_{};
   std::size_t environment_size_ = 0;
+  bool dos1_ = false;
   std::uint16_t last_error_ = 0;
   std::uint8_t video_page_ = 0;
   std::uint8_t columns_ = 80;
