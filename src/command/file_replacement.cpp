@@ -141,11 +141,12 @@ std::uint16_t Flush(int descriptor) {
 }
 
 // The rename is on the disk only once the directory is; nothing is left to undo if not.
-void FlushDirectory(const std::string& directory) {
+// The directory, open anyway, is then rid of what killed copies left in it.
+void FlushAndTidyDirectory(const std::string& directory) {
   const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   fsync(descriptor);
-  close(descriptor);
+  RemoveStaleTemporaries(descriptor);
 }
 
 // The name comes only once the bytes are on the disk, so that a copy killed before has
@@ -168,8 +169,7 @@ std::uint16_t ReplaceAtomically(int source, const LinkTarget& target, TemporaryF
   }
   if (rename(temporary.path().c_str(), target.path.c_str()) != 0) return FileError(errno);
   temporary.MarkRenamed();
-  FlushDirectory(directory);
-  RemoveStaleTemporaries(directory);
+  FlushAndTidyDirectory(directory);
   return 0;
 }
 

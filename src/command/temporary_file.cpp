@@ -100,9 +100,12 @@ std::string TemporaryFile::ProcessPath() const {
   return "/proc/self/fd/" + std::to_string(descriptor_);
 }
 
-void RemoveStaleTemporaries(const std::string& directory) {
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return;
+void RemoveStaleTemporaries(int directory) {
+  DIR* listing = fdopendir(directory);
+  if (listing == nullptr) {
+    close(directory);
+    return;
+  }
   const int descriptor = dirfd(listing);
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(listing)) {

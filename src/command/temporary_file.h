@@ -41,7 +41,7 @@ class TemporaryFile {
 // Removes from `directory` the temporary files of copies that died before their rename:
 // regular files named as TemporaryFile names them, owned by this process's user and
 // untouched for long enough that no live copy can still be writing or renaming them.
-// Whatever it cannot remove it leaves.
-void RemoveStaleTemporaries(const std::string& directory);
+// Whatever it cannot remove it leaves. Takes over the open `directory` and closes it.
+void RemoveStaleTemporaries(int directory);
 
 }  // namespace kvasdorn::command
