@@ -149,8 +149,8 @@ void FlushAndTidyDirectory(const std::string& directory) {
   RemoveStaleTemporaries(descriptor);
 }
 
-// The name comes only once the bytes are on the disk, so that a copy killed before has
-// nothing named to leave.
+// An unnamed file gets its name only once its bytes are on the disk, so that a copy
+// killed before then leaves nothing named.
 std::uint16_t FillTemporary(int source, TemporaryFile& temporary, const Attributes& attributes) {
   if (std::uint16_t failed = CopyBytes(source, temporary.descriptor())) return failed;
   if (std::uint16_t failed = ApplyAttributes(temporary.descriptor(), attributes)) return failed;
