@@ -136,9 +136,11 @@ std::optional<Failure> Copy(std::span<const std::string_view> names,
   if (target.Failed()) return Failure{CopyFailureLine(target.error, names[0])};
   if (target.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
   if (SameFile(source.descriptor(), target.value)) return Failure{std::string(kCopiedOntoItself)};
-  if (std::uint16_t error = ReplaceFile(source.descriptor(), target.value)) {
-    return Failure{CopyFailureLine(error, names[0])};
+  const Replacement replaced = ReplaceFile(source.descriptor(), target.value);
+  if (!replaced.missing_target.empty()) {
+    return Failure{std::string(kLinkTargetNotFound) + replaced.missing_target};
   }
+  if (replaced.dos_error != 0) return Failure{CopyFailureLine(replaced.dos_error, names[0])};
   return std::nullopt;
 }
 

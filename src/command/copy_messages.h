@@ -18,6 +18,8 @@ inline constexpr std::string_view kInvalidParameter = "Invalid parameter";
 inline constexpr std::string_view kInvalidSwitch = "Invalid switch - ";
 inline constexpr std::string_view kFileNotFound = "File not found - ";
 inline constexpr std::string_view kCopiedOntoItself = "File cannot be copied onto itself";
+// Followed by the host path where the destination's chain of links ends.
+inline constexpr std::string_view kLinkTargetNotFound = "Link target not found - ";
 
 // DOS's error for insufficient disk space, which a full disk gives a copy.
 inline constexpr std::uint16_t kDiskFull = 0x27;

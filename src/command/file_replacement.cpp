@@ -1,5 +1,7 @@
-// The atomic replace of COPY: a temporary file beside the destination, written, flushed
+// COPY's replace. Normally atomic: a temporary file beside the target, written, flushed
 // and renamed over it, so that a reader sees the old file or the new one, never a part.
+// Where a rename would lose what the sysop set up (other hard links) or cannot be done
+// (a closed directory), the file is written in place, as DOS's COPY writes it.
 #include "command/file_replacement.h"
 
 #include <fcntl.h>
@@ -10,11 +12,11 @@
 #include <array>
 #include <cerrno>
 #include <optional>
-#include <random>
 #include <string>
-#include <string_view>
 
 #include "command/copy_messages.h"
+#include "command/link_target.h"
+#include "command/temporary_file.h"
 #include "dos/posix/errno_mapping.h"
 
 namespace kvasdorn::command {
@@ -24,13 +26,13 @@ namespace {
 using dos::posix::DosErrorFromErrno;
 using dos::posix::ErrnoContext;
 
-constexpr std::string_view kTemporaryPattern = ".kvasdorn-copy-XXXXXX";
 constexpr std::size_t kCopyBlockBytes = 64 * 1024;
 constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kNewFileMode = 0666;
+constexpr uid_t kUnchangedOwner = static_cast<uid_t>(-1);
 
-// Interrupting the copy must not leave the temporary file behind: the signals that end
-// a process from the terminal wait until it is renamed or removed.
+// Interrupting the copy must not leave the temporary file behind, nor a file written in
+// place half done: the signals that end a process from the terminal wait until it is over.
 class HeldSignals {
  public:
   HeldSignals() {
@@ -47,78 +49,24 @@ class HeldSignals {
   sigset_t previous_;
 };
 
-// Removed again unless it was renamed into place. Where the host can, the file is made
-// without a name and named only just before the rename, so that even a copy killed
-// outright leaves nothing behind.
-class TemporaryFile {
+class OpenFile {
  public:
-  explicit TemporaryFile(const std::string& directory) : directory_(directory) {
-    if (OpenUnnamed()) return;
-    path_ = dos::posix::JoinHostPath(directory, kTemporaryPattern);
-    descriptor_ = mkstemp(path_.data());
-    if (descriptor_ < 0) error_ = errno;
-  }
-  ~TemporaryFile() {
+  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+  ~OpenFile() {
     if (descriptor_ >= 0) close(descriptor_);
-    if (!path_.empty() && created() && !renamed_) unlink(path_.c_str());
   }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  bool created() const { return error_ == 0; }
-  int error() const { return error_; }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
   int descriptor() const { return descriptor_; }
-  const std::string& path() const { return path_; }
-  // Gives an unnamed file its name beside the destination; returns errno or 0.
-  int Name() {
-    if (!path_.empty()) return 0;
-    std::random_device random;
-    for (int attempt = 0; attempt < kNamingAttempts; ++attempt) {
-      std::string name(kTemporaryPattern);
-      std::string_view letters = kNameLetters;
-      for (std::size_t at = name.size() - 6; at < name.size(); ++at) {
-        name[at] = letters[random() % letters.size()];
-      }
-      const std::string path = dos::posix::JoinHostPath(directory_, name);
-      if (linkat(AT_FDCWD, ProcessPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        path_ = path;
-        return 0;
-      }
-      if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-  }
   // Closes the file, reporting what the close reports (a late full disk, for one).
   int Close() {
     const int closed = close(descriptor_);
     descriptor_ = -1;
     return closed == 0 ? 0 : errno;
   }
-  void MarkRenamed() { renamed_ = true; }
 
  private:
-  static constexpr int kNamingAttempts = 100;
-  static constexpr std::string_view kNameLetters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-  // The unnamed file is only of use when it can be named again through /proc.
-  bool OpenUnnamed() {
-#ifdef O_TMPFILE
-    descriptor_ = open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (descriptor_ < 0) return false;
-    if (access(ProcessPath().c_str(), F_OK) == 0) return true;
-    close(descriptor_);
-    descriptor_ = -1;
-#endif
-    return false;
-  }
-  std::string ProcessPath() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
-
-  std::string directory_;
-  std::string path_;  // empty while the file has no name
-  int descriptor_ = -1;
-  int error_ = 0;
-  bool renamed_ = false;
+  int descriptor_;
 };
 
 struct Attributes {
@@ -132,27 +80,19 @@ mode_t DefaultMode() {
   return kNewFileMode & ~mask;
 }
 
-std::uint16_t WriteError(int host_error) {
-  if (dos::posix::IsFullDisk(host_error)) return kDiskFull;
+Attributes AttributesFor(const LinkTarget& target) {
+  if (!target.exists) return {DefaultMode(), std::nullopt};
+  return {target.status.st_mode & kPermissionBits,
+          std::make_pair(target.status.st_uid, target.status.st_gid)};
+}
+
+std::uint16_t FileError(int host_error) {
   return DosErrorFromErrno(host_error, ErrnoContext::kFile);
 }
 
-std::uint16_t AttributesFor(const dos::posix::HostName& destination, Attributes& attributes) {
-  if (!destination.exists) {
-    attributes.mode = DefaultMode();
-    return 0;
-  }
-  struct stat status {};
-  if (stat(destination.path.c_str(), &status) != 0) {
-    return DosErrorFromErrno(errno, ErrnoContext::kFile);
-  }
-  // Renaming needs only the directory; DOS would still refuse a file it may not write.
-  if (access(destination.path.c_str(), W_OK) != 0) {
-    return DosErrorFromErrno(errno, ErrnoContext::kFile);
-  }
-  attributes.mode = status.st_mode & kPermissionBits;
-  attributes.owner = std::make_pair(status.st_uid, status.st_gid);
-  return 0;
+std::uint16_t WriteError(int host_error) {
+  if (dos::posix::IsFullDisk(host_error)) return kDiskFull;
+  return FileError(host_error);
 }
 
 std::uint16_t WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
@@ -172,7 +112,7 @@ std::uint16_t CopyBytes(int source, int target) {
   for (;;) {
     const ssize_t got = read(source, block.data(), block.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return DosErrorFromErrno(errno, ErrnoContext::kFile);
+    if (got < 0) return FileError(errno);
     if (got == 0) return 0;
     if (std::uint16_t failed = WriteAll(target, block.data(), static_cast<std::size_t>(got))) {
       return failed;
@@ -181,14 +121,16 @@ std::uint16_t CopyBytes(int source, int target) {
 }
 
 // Owner first: changing it may clear the set-user-ID bits that the mode then restores.
+// A user who may not give the file away may still keep its group, when it is one of
+// theirs; one call for both would drop the group with the owner.
 std::uint16_t ApplyAttributes(int descriptor, const Attributes& attributes) {
   if (attributes.owner) {
-    [[maybe_unused]] const int ignored =
-        fchown(descriptor, attributes.owner->first, attributes.owner->second);
+    const auto [owner, group] = *attributes.owner;
+    if (fchown(descriptor, owner, group) != 0) {
+      [[maybe_unused]] const int ignored = fchown(descriptor, kUnchangedOwner, group);
+    }
   }
-  if (fchmod(descriptor, attributes.mode) != 0) {
-    return DosErrorFromErrno(errno, ErrnoContext::kFile);
-  }
+  if (fchmod(descriptor, attributes.mode) != 0) return FileError(errno);
   return 0;
 }
 
@@ -199,13 +141,16 @@ std::uint16_t Flush(int descriptor) {
 }
 
 // The rename is on the disk only once the directory is; nothing is left to undo if not.
-void FlushDirectory(const std::string& directory) {
+// The directory, open anyway, is then rid of what killed copies left in it.
+void FlushAndTidyDirectory(const std::string& directory) {
   const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   fsync(descriptor);
-  close(descriptor);
+  RemoveStaleTemporaries(descriptor);
 }
 
+// An unnamed file gets its name only once its bytes are on the disk, so that a copy
+// killed before then leaves nothing named.
 std::uint16_t FillTemporary(int source, TemporaryFile& temporary, const Attributes& attributes) {
   if (std::uint16_t failed = CopyBytes(source, temporary.descriptor())) return failed;
   if (std::uint16_t failed = ApplyAttributes(temporary.descriptor(), attributes)) return failed;
@@ -217,24 +162,74 @@ std::uint16_t FillTemporary(int source, TemporaryFile& temporary, const Attribut
   return 0;
 }
 
+std::uint16_t ReplaceAtomically(int source, const LinkTarget& target, TemporaryFile& temporary,
+                                const std::string& directory) {
+  if (std::uint16_t failed = FillTemporary(source, temporary, AttributesFor(target))) {
+    return failed;
+  }
+  if (rename(temporary.path().c_str(), target.path.c_str()) != 0) return FileError(errno);
+  temporary.MarkRenamed();
+  FlushAndTidyDirectory(directory);
+  return 0;
+}
+
+// What the new contents need beyond the old is taken from the disk before a byte of the
+// file changes, so that a full disk refuses the copy and leaves the file as it was.
+std::uint16_t ReserveRoom(int source, int descriptor, off_t old_size) {
+#ifdef FALLOC_FL_KEEP_SIZE
+  struct stat status {};
+  if (fstat(source, &status) != 0) return 0;
+  const off_t new_size = status.st_size - lseek(source, 0, SEEK_CUR);
+  if (new_size <= old_size) return 0;
+  if (fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, new_size) == 0) return 0;
+  if (dos::posix::IsFullDisk(errno)) return kDiskFull;
+#else
+  static_cast<void>(source);
+  static_cast<void>(descriptor);
+  static_cast<void>(old_size);
+#endif
+  return 0;  // a file system that cannot reserve room is written as it comes
+}
+
+// Every name of the file sees the new contents; a reader may see them half written.
+std::uint16_t WriteInPlace(int source, const LinkTarget& target) {
+  OpenFile file(open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.descriptor() < 0) return FileError(errno);
+  if (std::uint16_t failed = ReserveRoom(source, file.descriptor(), target.status.st_size)) {
+    return failed;
+  }
+  if (std::uint16_t failed = CopyBytes(source, file.descriptor())) return failed;
+  const off_t written = lseek(file.descriptor(), 0, SEEK_CUR);
+  if (written < 0 || ftruncate(file.descriptor(), written) != 0) return WriteError(errno);
+  if (std::uint16_t failed = Flush(file.descriptor())) return failed;
+  if (int closed = file.Close(); closed != 0) return WriteError(closed);
+  return 0;
+}
+
+std::uint16_t CheckExistingTarget(const LinkTarget& target) {
+  if (!S_ISREG(target.status.st_mode)) return dos::kAccessDenied;
+  // Renaming needs only the directory; DOS would still refuse a file it may not write.
+  if (access(target.path.c_str(), W_OK) != 0) return FileError(errno);
+  return 0;
+}
+
 }  // namespace
 
-std::uint16_t ReplaceFile(int source, const dos::posix::HostName& destination) {
-  Attributes attributes;
-  if (std::uint16_t failed = AttributesFor(destination, attributes)) return failed;
-  const std::string directory = dos::posix::HostDirectoryOf(destination.path);
+Replacement ReplaceFile(int source, const dos::posix::HostName& destination) {
+  const LinkTarget target = FollowLinks(destination.path);
+  if (target.host_error != 0) return {FileError(target.host_error), {}};
+  if (!target.exists && target.through_link) return {0, target.path};
+  if (target.exists) {
+    if (std::uint16_t refused = CheckExistingTarget(target)) return {refused, {}};
+  }
   HeldSignals held;
+  if (target.exists && target.status.st_nlink > 1) return {WriteInPlace(source, target), {}};
+  const std::string directory = dos::posix::HostDirectoryOf(target.path);
   TemporaryFile temporary(directory);
-  if (!temporary.created()) {
-    return DosErrorFromErrno(temporary.error(), ErrnoContext::kCreatingFile);
-  }
-  if (std::uint16_t failed = FillTemporary(source, temporary, attributes)) return failed;
-  if (rename(temporary.path().c_str(), destination.path.c_str()) != 0) {
-    return DosErrorFromErrno(errno, ErrnoContext::kFile);
-  }
-  temporary.MarkRenamed();
-  FlushDirectory(directory);
-  return 0;
+  if (temporary.created()) return {ReplaceAtomically(source, target, temporary, directory), {}};
+  // A directory closed to the user does not stop DOS's COPY writing a file they may write.
+  if (target.exists) return {WriteInPlace(source, target), {}};
+  return {DosErrorFromErrno(temporary.error(), ErrnoContext::kCreatingFile), {}};
 }
 
 }  // namespace kvasdorn::command

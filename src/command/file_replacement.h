@@ -1,18 +1,27 @@
-// Puts a copy of an open file in place of a host file, all or nothing.
+// Puts a copy of an open file in place of a host file: all or nothing where the host
+// allows, else into the file itself.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dos/posix/dos_names.h"
 
 namespace kvasdorn::command {
 
-// Copies everything `source` still holds into a new temporary file in the destination's
-// directory, flushes it to the disk and renames it over `destination`. An existing
-// destination keeps its permission bits, and its owner and group where the host allows;
-// a new one gets 0666 less the umask. Returns 0, or the DOS error of the failure (0x27
-// for a full disk); after a failure the destination is as it was and no temporary file
-// is left.
-std::uint16_t ReplaceFile(int source, const dos::posix::HostName& destination);
+struct Replacement {
+  std::uint16_t dos_error = 0;  // 0 once replaced; 0x27 for a full disk
+  std::string missing_target;   // set instead when the destination is a link to nothing
+};
+
+// Copies everything `source` still holds over `destination`. A symbolic link is followed
+// to its final target and that file replaced. Normally the bytes go into a new temporary
+// file in the target's directory, flushed to the disk and renamed over the target, which
+// keeps its permission bits, its owner where the host allows and its group where the
+// host allows that alone; a new file gets 0666 less the umask. A target with more than
+// one hard link, or in a directory where no temporary file can be made, is written in
+// place and flushed instead: not atomic. After a failure the destination is as it was
+// (in place, unless the write itself broke off) and no temporary file is left.
+Replacement ReplaceFile(int source, const dos::posix::HostName& destination);
 
 }  // namespace kvasdorn::command

@@ -125,7 +125,10 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
   }
   if (options.umask) umask(*options.umask);
   // Root's supplementary groups would otherwise go along and open what the modes close.
-  if (ready && options.user && setgroups(0, nullptr) != 0) ready = false;
+  if (ready && options.user &&
+      setgroups(options.supplementary_groups.size(), options.supplementary_groups.data()) != 0) {
+    ready = false;
+  }
   if (ready && options.group && setgid(*options.group) != 0) ready = false;
   if (ready && options.user && setuid(*options.user) != 0) ready = false;
   if (ready && !options.working_directory.empty() &&

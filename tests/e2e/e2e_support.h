@@ -78,6 +78,7 @@ struct RunOptions {
   // Run as this user and group (needs root); for permission tests.
   std::optional<uid_t> user;
   std::optional<gid_t> group;
+  std::vector<gid_t> supplementary_groups;  // with `user`: the only ones it keeps
 };
 
 struct RunResult {

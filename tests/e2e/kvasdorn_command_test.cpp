@@ -1,11 +1,15 @@
 // kvasdorn-command end to end: its own command line, the word splitter, and COPY's
 // messages, exit statuses and atomic replace, run as a real process in a fresh directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -27,6 +31,31 @@ std::string AllBytes() {
     for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
   }
   return bytes + "\r\n\x1A";
+}
+
+// The status of `path` itself, a link not followed.
+struct stat EntryStatus(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+// The text of the link at `path`, or "(no link)".
+std::string LinkText(const std::string& path) {
+  char text[PATH_MAX];
+  const ssize_t got = readlink(path.c_str(), text, sizeof text);
+  return got < 0 ? "(no link)" : std::string(text, static_cast<std::size_t>(got));
+}
+
+void MakeLink(const std::string& text, const std::string& path) {
+  ASSERT_EQ(symlink(text.c_str(), path.c_str()), 0) << path;
+}
+
+// Dates the entry `path` itself `seconds` back.
+void MakeOlder(const std::string& path, std::time_t seconds) {
+  const std::time_t then = std::time(nullptr) - seconds;
+  const timespec times[2] = {{then, 0}, {then, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 std::string AsDosPath(std::string host_path) {
@@ -383,6 +412,266 @@ TEST_F(KvasdornCommand, QuotedSlashIsNoSwitch) {
   EXPECT_EQ(ReadFile(dir_ / "ZELK/Y"), "bytes");
 }
 
+// --- What the sysop set up: links ---
+
+// A board, a node's directory and a directory of links; the door file ZELK/CHAIN.TXT
+// is a link, and the file at the end of its chain is what COPY must write.
+struct LinkRow {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // path, text; "@" is the test dir
+  std::string target;
+};
+
+class LinkedDestinations : public KvasdornCommand, public ::testing::WithParamInterface<LinkRow> {
+ protected:
+  void SetUp() override {
+    for (const char* directory : {"ZELK", "NODES", "NODES/1", "LINKS"})
+      MakeDirectory(dir_ / directory);
+  }
+  std::string Text(std::string text) const {
+    if (text.starts_with('@')) text.replace(0, 1, dir_.path() + "/");
+    return text;
+  }
+  void MakeLinks() {
+    for (const auto& [path, text] : GetParam().links) MakeLink(Text(text), dir_ / path);
+  }
+  std::vector<std::vector<std::string>> Listings() const {
+    return {ListDirectory(dir_ / "ZELK"), ListDirectory(dir_ / "NODES/1"),
+            ListDirectory(dir_ / "LINKS"), ListDirectory(dir_.path())};
+  }
+};
+
+TEST_P(LinkedDestinations, KeepTheLinksAndReplaceTheFinalTarget) {
+  const std::string target = dir_ / GetParam().target;
+  WriteFile(target, "the previous caller's door file, longer than the new one\r\n");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  MakeLinks();
+  WriteFile(dir_ / "CHAIN.OUT", AllBytes());
+  const std::vector<std::vector<std::string>> before = Listings();
+  ExpectCopied(Line("COPY CHAIN.OUT ZELK\\CHAIN.TXT"));
+  for (const auto& [path, text] : GetParam().links) EXPECT_EQ(LinkText(dir_ / path), Text(text));
+  EXPECT_EQ(ReadFile(target), AllBytes());
+  EXPECT_EQ(FileMode(target), 0640u);
+  EXPECT_EQ(Listings(), before) << "a temporary file was left, or a name changed";
+}
+
+const LinkRow kLinkRows[] = {
+    {"LinkBesideItsTarget", {{"ZELK/CHAIN.TXT", "chain.real"}}, "ZELK/chain.real"},
+    {"RelativeLinkToAnotherDirectory",
+     {{"ZELK/CHAIN.TXT", "../NODES/1/chain.txt"}},
+     "NODES/1/chain.txt"},
+    {"AbsoluteLink", {{"ZELK/CHAIN.TXT", "@NODES/1/chain.txt"}}, "NODES/1/chain.txt"},
+    {"ChainOfLinks",
+     {{"ZELK/CHAIN.TXT", "../LINKS/first"},
+      {"LINKS/first", "second"},
+      {"LINKS/second", "@NODES/1/chain.txt"}},
+     "NODES/1/chain.txt"},
+    {"LinkThroughALinkedDirectory",
+     {{"LINKS/node", "../NODES/1"}, {"ZELK/CHAIN.TXT", "../LINKS/node/chain.txt"}},
+     "NODES/1/chain.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, LinkedDestinations, ::testing::ValuesIn(kLinkRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+// A link that leads nowhere names where it ends, creates nothing and changes no link.
+struct BrokenLinkRow {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;
+  std::string message;
+};
+
+class BrokenLinks : public KvasdornCommand, public ::testing::WithParamInterface<BrokenLinkRow> {};
+
+TEST_P(BrokenLinks, NameTheirCauseAndChangeNothing) {
+  MakeDirectory(dir_ / "ZELK");
+  WriteFile(dir_ / "CHAIN.OUT", "new");
+  for (const auto& [path, text] : GetParam().links) MakeLink(text, dir_ / path);
+  ExpectFailure(Line("COPY CHAIN.OUT ZELK\\CHAIN.TXT"), GetParam().message);
+  for (const auto& [path, text] : GetParam().links) EXPECT_EQ(LinkText(dir_ / path), text);
+  std::vector<std::string> names;
+  for (const auto& link : GetParam().links) names.push_back(link.first.substr(5));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), names);
+  EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<std::string>{"CHAIN.OUT", "ZELK"}));
+}
+
+const BrokenLinkRow kBrokenLinkRows[] = {
+    {"TargetMissing",
+     {{"ZELK/CHAIN.TXT", "chain.real"}},
+     "Link target not found - ZELK/chain.real"},
+    {"TargetsDirectoryMissing",
+     {{"ZELK/CHAIN.TXT", "../GONE/chain.txt"}},
+     "Link target not found - ZELK/../GONE/chain.txt"},
+    {"LastOfAChainMissing",
+     {{"ZELK/CHAIN.TXT", "middle"}, {"ZELK/middle", "last"}},
+     "Link target not found - ZELK/last"},
+    {"Loop", {{"ZELK/CHAIN.TXT", "other"}, {"ZELK/other", "CHAIN.TXT"}}, "Path not found"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, BrokenLinks, ::testing::ValuesIn(kBrokenLinkRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+// Written in place: every name sees the whole new contents and it stays one file.
+struct HardLinkRow {
+  const char* name;
+  std::string old_contents;
+  std::string new_contents;
+};
+
+class HardLinkedDestinations : public KvasdornCommand,
+                               public ::testing::WithParamInterface<HardLinkRow> {};
+
+TEST_P(HardLinkedDestinations, AllNamesSeeTheNewContents) {
+  MakeDirectory(dir_ / "ZELK");
+  MakeDirectory(dir_ / "NODE");
+  WriteFile(dir_ / "NODE/CHAIN.TXT", GetParam().old_contents);
+  ASSERT_EQ(chmod((dir_ / "NODE/CHAIN.TXT").c_str(), 0640), 0);
+  ASSERT_EQ(link((dir_ / "NODE/CHAIN.TXT").c_str(), (dir_ / "ZELK/CHAIN.TXT").c_str()), 0);
+  const ino_t inode = EntryStatus(dir_ / "ZELK/CHAIN.TXT").st_ino;
+  WriteFile(dir_ / "CHAIN.OUT", GetParam().new_contents);
+  ExpectCopied(Line("COPY CHAIN.OUT ZELK\\CHAIN.TXT"));
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), GetParam().new_contents);
+  EXPECT_EQ(ReadFile(dir_ / "NODE/CHAIN.TXT"), GetParam().new_contents);
+  const struct stat status = EntryStatus(dir_ / "NODE/CHAIN.TXT");
+  EXPECT_EQ(status.st_ino, inode);
+  EXPECT_EQ(status.st_nlink, 2u);
+  EXPECT_EQ(FileMode(dir_ / "NODE/CHAIN.TXT"), 0640u);
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+  EXPECT_EQ(ListDirectory(dir_ / "NODE"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
+const HardLinkRow kHardLinkRows[] = {
+    {"NewContentsLonger", "old", AllBytes()},
+    {"NewContentsShorter", std::string(100 * 1024, 'o'), "new\r\n\x1A"},
+    {"NewContentsEmpty", "old", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, HardLinkedDestinations, ::testing::ValuesIn(kHardLinkRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+// --- Temporary files that killed copies left ---
+
+constexpr std::time_t kTwoHours = 2 * 60 * 60;
+
+// Run as root and as nobody: a copy removes only its own user's stale temporary files.
+struct LeftoverEntry {
+  const char* name;
+  enum Kind { kFile, kDirectory, kLink } kind;
+  bool ours;  // owned by the user who runs the copy
+  bool stale;
+  bool removed;
+};
+
+const LeftoverEntry kLeftovers[] = {
+    {".kvasdorn-copy-Ab3xY9", LeftoverEntry::kFile, true, true, true},
+    {".kvasdorn-copy-Zz0000", LeftoverEntry::kFile, true, true, true},
+    {".kvasdorn-copy-Fresh1", LeftoverEntry::kFile, true, false, false},
+    {".kvasdorn-copy-Other1", LeftoverEntry::kFile, false, true, false},
+    {".kvasdorn-copy-abc", LeftoverEntry::kFile, true, true, false},
+    {".kvasdorn-copy-abcdef.bak", LeftoverEntry::kFile, true, true, false},
+    {".kvasdorn-copy-ab-def", LeftoverEntry::kFile, true, true, false},
+    {"kvasdorn-copy-abcdef", LeftoverEntry::kFile, true, true, false},
+    {".kvasdorn-copy-Dir000", LeftoverEntry::kDirectory, true, true, false},
+    {".kvasdorn-copy-Lnk000", LeftoverEntry::kLink, true, true, false},
+};
+
+class StaleTemporaries : public KvasdornCommand, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "files of two users need root";
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    MakeDirectory(dir_ / "ZELK", 0777);
+  }
+  bool AsNobody() const { return GetParam(); }
+  uid_t Runner() const { return AsNobody() ? kNobody : 0; }
+  uid_t Other() const { return AsNobody() ? 0 : kNobody; }
+
+  void Plant(const LeftoverEntry& entry) {
+    const std::string path = dir_ / ("ZELK/" + std::string(entry.name));
+    switch (entry.kind) {
+      case LeftoverEntry::kFile:
+        WriteFile(path, "bytes of a killed copy");
+        break;
+      case LeftoverEntry::kDirectory:
+        MakeDirectory(path);
+        break;
+      case LeftoverEntry::kLink:
+        WriteFile(dir_ / "STALE", "a stale file of ours elsewhere");
+        ASSERT_EQ(lchown((dir_ / "STALE").c_str(), Runner(), Runner()), 0);
+        MakeOlder(dir_ / "STALE", kTwoHours);
+        MakeLink(dir_ / "STALE", path);
+        break;
+    }
+    const uid_t owner = entry.ours ? Runner() : Other();
+    ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+    if (entry.stale) MakeOlder(path, kTwoHours);
+  }
+};
+
+TEST_P(StaleTemporaries, NextCopyRemovesOnlyItsUsersStaleOnes) {
+  WriteFile(dir_ / "CHAIN.OUT", "new");
+  WriteFile(dir_ / "ZELK/CHAIN.TXT", "old");
+  ASSERT_EQ(chown((dir_ / "ZELK/CHAIN.TXT").c_str(), Runner(), Runner()), 0);
+  std::vector<std::string> kept = {"CHAIN.TXT"};
+  for (const LeftoverEntry& entry : kLeftovers) {
+    Plant(entry);
+    if (!entry.removed) kept.push_back(entry.name);
+  }
+  std::sort(kept.begin(), kept.end());
+  RunOptions options = Options();
+  options.argv.insert(options.argv.end(), {"/C", "COPY CHAIN.OUT ZELK\\CHAIN.TXT"});
+  if (AsNobody()) options.user = options.group = kNobody;
+  ExpectCopied(RunBinary(options));
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), "new");
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), kept);
+  EXPECT_EQ(ReadFile(dir_ / "STALE"), "a stale file of ours elsewhere");
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, StaleTemporaries, ::testing::Values(false, true),
+                         [](const auto& row_info) {
+                           return std::string(row_info.param ? "AsNobody" : "AsRoot");
+                         });
+
+// The one instant a killed copy still leaves a file: after naming it, before the rename.
+// strace stops the copy there; the file it leaves is the pattern's, and once stale the
+// next copy into the directory takes it away.
+TEST_F(KvasdornCommand, CopyKilledAtTheRenameLeavesARecognisedFileTheNextCopyRemoves) {
+  constexpr const char* kStrace = "/usr/bin/strace";
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "needs strace to stop the copy at its rename";
+  MakeDirectory(dir_ / "ZELK");
+  WriteFile(dir_ / "ZELK/CHAIN.TXT", "old");
+  WriteFile(dir_ / "CHAIN.OUT", "new");
+  RunOptions killed = Options();
+  killed.argv = {kStrace,
+                 "-f",
+                 "-o",
+                 "/dev/null",
+                 "-e",
+                 "trace=rename,renameat,renameat2",
+                 "-e",
+                 "inject=rename,renameat,renameat2:signal=SIGKILL",
+                 kCommand,
+                 "/C",
+                 "COPY CHAIN.OUT ZELK\\CHAIN.TXT"};
+  const RunResult result = RunBinary(killed);
+  ASSERT_EQ(result.start_error, 0);
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), "old");
+  std::vector<std::string> names = ListDirectory(dir_ / "ZELK");
+  ASSERT_EQ(names.size(), 2u) << "strace did not stop the copy at its rename";
+  const std::string left = names[0];
+  EXPECT_TRUE(left.starts_with(".kvasdorn-copy-")) << left;
+  EXPECT_EQ(ReadFile(dir_ / ("ZELK/" + left)), "new");
+
+  ExpectCopied(Line("COPY CHAIN.OUT ZELK\\CHAIN.TXT"));
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), (std::vector<std::string>{left, "CHAIN.TXT"}))
+      << "a fresh one may belong to a copy still running";
+  MakeOlder(dir_ / ("ZELK/" + left), kTwoHours);
+  ExpectCopied(Line("COPY CHAIN.OUT ZELK\\CHAIN.TXT"));
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), "new");
+}
+
 // --- Refusals that need an unprivileged user ---
 
 class KvasdornCommandAsNobody : public KvasdornCommand {
@@ -408,14 +697,93 @@ TEST_F(KvasdornCommandAsNobody, UnreadableSourceIsAccessDenied) {
   EXPECT_EQ(ListDirectory(dir_ / "OPEN"), std::vector<std::string>{});
 }
 
-TEST_F(KvasdornCommandAsNobody, UnwritableDirectoryIsAccessDeniedAndLeavesNoFile) {
+// A directory the user may not write still lets COPY write a file they may write, in
+// place; one they may not write is refused, and nothing is created.
+TEST_F(KvasdornCommandAsNobody, WritableFileInClosedDirectoryIsWrittenInPlace) {
+  WriteFile(dir_ / "CHAIN.OUT", AllBytes());
+  WriteFile(dir_ / "CHAIN.TXT", "the previous caller's door file, longer than the new one\r\n");
+  ASSERT_EQ(chmod((dir_ / "CHAIN.TXT").c_str(), 0666), 0);
+  const ino_t inode = EntryStatus(dir_ / "CHAIN.TXT").st_ino;
+  ExpectCopied(LineAsNobody("COPY CHAIN.OUT CHAIN.TXT"));
+  EXPECT_EQ(ReadFile(dir_ / "CHAIN.TXT"), AllBytes());
+  EXPECT_EQ(EntryStatus(dir_ / "CHAIN.TXT").st_ino, inode);
+  EXPECT_EQ(FileMode(dir_ / "CHAIN.TXT"), 0666u);
+  EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<std::string>{"CHAIN.OUT", "CHAIN.TXT"}));
+}
+
+TEST_F(KvasdornCommandAsNobody, ReadOnlyFileInClosedDirectoryIsAccessDenied) {
   WriteFile(dir_ / "CHAIN.OUT", "new");
   WriteFile(dir_ / "CHAIN.TXT", "door");
-  ASSERT_EQ(chmod((dir_ / "CHAIN.TXT").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((dir_ / "CHAIN.TXT").c_str(), 0644), 0);
   ExpectFailure(LineAsNobody("COPY CHAIN.OUT CHAIN.TXT"), "Access denied");
   EXPECT_EQ(ReadFile(dir_ / "CHAIN.TXT"), "door");
   EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<std::string>{"CHAIN.OUT", "CHAIN.TXT"}));
 }
+
+TEST_F(KvasdornCommandAsNobody, NewFileInClosedDirectoryIsAccessDenied) {
+  WriteFile(dir_ / "CHAIN.OUT", "new");
+  ExpectFailure(LineAsNobody("COPY CHAIN.OUT CHAIN.TXT"), "Access denied");
+  EXPECT_EQ(ListDirectory(dir_.path()), std::vector<std::string>{"CHAIN.OUT"});
+}
+
+// The node's own directory holds a link to the door file in the board's closed one.
+TEST_F(KvasdornCommandAsNobody, LinkIntoClosedDirectoryWritesTheTargetInPlace) {
+  MakeDirectory(dir_ / "NODE", 0777);
+  MakeDirectory(dir_ / "ZELK", 0755);
+  WriteFile(dir_ / "ZELK/CHAIN.TXT", "old door file");
+  ASSERT_EQ(chmod((dir_ / "ZELK/CHAIN.TXT").c_str(), 0666), 0);
+  MakeLink("../ZELK/CHAIN.TXT", dir_ / "NODE/CHAIN.TXT");
+  WriteFile(dir_ / "CHAIN.OUT", "new");
+  ExpectCopied(LineAsNobody("COPY CHAIN.OUT NODE\\CHAIN.TXT"));
+  EXPECT_EQ(LinkText(dir_ / "NODE/CHAIN.TXT"), "../ZELK/CHAIN.TXT");
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), "new");
+  EXPECT_EQ(ListDirectory(dir_ / "NODE"), std::vector<std::string>{"CHAIN.TXT"});
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
+// A board shared by a group: root owns the door file and the directory, the node users
+// are members of the group. The owner cannot be kept by them; the group can, and must.
+constexpr gid_t kSharedGroup = 100;
+
+struct SharedGroupRow {
+  const char* name;
+  std::vector<gid_t> groups;  // the node user's supplementary groups
+  gid_t group_after;
+};
+
+class SharedBoards : public KvasdornCommandAsNobody,
+                     public ::testing::WithParamInterface<SharedGroupRow> {};
+
+TEST_P(SharedBoards, KeepTheGroupWhereTheUserMay) {
+  if (IsSkipped()) return;
+  MakeDirectory(dir_ / "ZELK", 0777);
+  WriteFile(dir_ / "ZELK/CHAIN.TXT", "old");
+  ASSERT_EQ(chown((dir_ / "ZELK").c_str(), 0, kSharedGroup), 0);
+  ASSERT_EQ(chmod((dir_ / "ZELK").c_str(), 0777), 0);
+  ASSERT_EQ(chown((dir_ / "ZELK/CHAIN.TXT").c_str(), 0, kSharedGroup), 0);
+  ASSERT_EQ(chmod((dir_ / "ZELK/CHAIN.TXT").c_str(), 0666), 0);
+  WriteFile(dir_ / "CHAIN.OUT", "new");
+  RunOptions options = Options();
+  options.argv.insert(options.argv.end(), {"/C", "COPY CHAIN.OUT ZELK\\CHAIN.TXT"});
+  options.user = kNobody;
+  options.group = kNobody;
+  options.supplementary_groups = GetParam().groups;
+  ExpectCopied(RunBinary(options));
+  const struct stat status = EntryStatus(dir_ / "ZELK/CHAIN.TXT");
+  EXPECT_EQ(status.st_uid, kNobody);
+  EXPECT_EQ(status.st_gid, GetParam().group_after);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), "new");
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
+const SharedGroupRow kSharedGroupRows[] = {
+    {"MemberKeepsTheGroup", {kSharedGroup}, kSharedGroup},
+    {"OutsiderGetsTheirOwn", {}, kNobody},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SharedBoards, ::testing::ValuesIn(kSharedGroupRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
 
 TEST_F(KvasdornCommandAsNobody, ReadOnlyDestinationIsAccessDenied) {
   MakeDirectory(dir_ / "OPEN", 0777);
@@ -449,6 +817,18 @@ TEST_F(KvasdornCommandOnSmallDisk, FullDiskLeavesDestinationAsItWas) {
   EXPECT_EQ(ReadFile(dir_ / "DISK/CHAIN.TXT"), door);
   EXPECT_EQ(FileMode(dir_ / "DISK/CHAIN.TXT"), 0640u);
   EXPECT_EQ(ListDirectory(dir_ / "DISK"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
+// Written in place, a full disk must still be found before the first byte changes.
+TEST_F(KvasdornCommandOnSmallDisk, FullDiskLeavesHardLinkedDestinationAsItWas) {
+  const std::string door(10 * 1024, 'd');
+  WriteFile(dir_ / "DISK/CHAIN.TXT", door);
+  ASSERT_EQ(link((dir_ / "DISK/CHAIN.TXT").c_str(), (dir_ / "DISK/NODE1.TXT").c_str()), 0);
+  WriteFile(dir_ / "CHAIN.OUT", std::string(200 * 1024, 'n'));
+  ExpectFailure(Line("COPY CHAIN.OUT DISK\\CHAIN.TXT"), "Insufficient disk space");
+  EXPECT_EQ(ReadFile(dir_ / "DISK/CHAIN.TXT"), door);
+  EXPECT_EQ(ReadFile(dir_ / "DISK/NODE1.TXT"), door);
+  EXPECT_EQ(ListDirectory(dir_ / "DISK"), (std::vector<std::string>{"CHAIN.TXT", "NODE1.TXT"}));
 }
 
 TEST_F(KvasdornCommandOnSmallDisk, FittingCopyStillSucceeds) {
