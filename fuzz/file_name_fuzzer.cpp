@@ -96,7 +96,7 @@ Expected Expect(std::string_view field, std::uint8_t drive) {
 
 // What any resolved name has to look like, whatever field it came from.
 void CheckShape(const ResolvedName& resolved) {
-  const std::string_view path = resolved.dos_path.View();
+  const std::string path(resolved.dos_path.View());
   FUZZ_CHECK(path.size() >= 4 && path[1] == ':');
   FUZZ_CHECK(std::none_of(path.begin(), path.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
   // The drive may itself be a backslash: the directory starts after the ":".
