@@ -201,8 +201,7 @@ void Prepare(Suite& suite) {
   }
   for (const ShownRun& shown : ShownRuns()) AddShown(run, shown, "");
   for (const ShownRun& shown : RedirectedRuns()) {
-    // No blank before the >: DOSBox would leave it in the program's command tail.
-    AddShown(run, shown, ">C:\\" + shown.name + "\\OUT.TXT");
+    AddShown(run, shown, " >C:\\" + shown.name + "\\OUT.TXT");
   }
   for (const NoInterpreterRun& none : NoInterpreterRuns()) {
     run.PutFile("C/" + none.name + "/ZELK/CHAIN.TXT", kNoInterpreterDoor);
@@ -365,8 +364,8 @@ INSTANTIATE_TEST_SUITE_P(Comspec, NoInterpreterTest, testing::ValuesIn(NoInterpr
                            return row.param.name;
                          });
 
-// DOSBox keeps no read-only attribute (ATTRIB and function 4301h change nothing): the
-// host's refusal to write the file is what it passes on to COPY.
+// DOSBox keeps no read-only attribute (after ATTRIB +R its COPY still replaces the
+// file): the host's refusal to write the file is what it passes on to COPY.
 TEST_F(KvasdornDosboxTest, ReadOnlyDoorFileIsNotReplaced) {
   if (!TheSuite().read_only) GTEST_SKIP() << "this process cannot make a file read-only";
   const PosixOutcome posix = RunPosix(Board(kReadOnlyDoor));
