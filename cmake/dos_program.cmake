@@ -30,3 +30,7 @@ kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_DOS_LOGIC} ${KVASDORN_DOS_
 set(KVASDORN_DOS_TOOL_RUNTIME ${KVASDORN_DOS_RUNTIME} src/process/fatal_report.cpp)
 kvasdorn_dos_program(dos_screen_dump SCRDUMP tests/dosbox/tools/screen_dump.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
+kvasdorn_dos_program(dos_vectors VECTORS tests/dosbox/tools/vectors.cpp
+                     ${KVASDORN_DOS_TOOL_RUNTIME})
+kvasdorn_dos_program(dos_trap TRAP tests/dosbox/tools/trap.cpp ${KVASDORN_DOS_TOOL_RUNTIME}
+                     src/dos/parse_file_name.cpp)
