@@ -230,6 +230,25 @@ INSTANTIATE_TEST_SUITE_P(
                     CutNameCase{"SemicolonAfterName", "\\ZELK\\CHAIN;", "C:\\ZELK\\CHAIN"}),
     [](const testing::TestParamInfo<CutNameCase>& row) { return row.param.name; });
 
+// A close that DOS refuses may hide a write that never reached the disk: CHAIN.OUT must
+// not be installed then. Its close is the second (the door file's comes first).
+TEST_F(MainProcedureTest, RefusedCloseOfChainOutStopsBeforeTheCopy) {
+  const std::vector<std::string> lines = DoorLines(33);
+  pc_.AddFault({Service::CloseFile, 2, dos::kGeneralFailure, false});
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            FatalReport("QV: File status 97 on C:CHAIN.OUT", "00BA"));
+  EXPECT_TRUE(pc_.Execs().empty());
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsDosText(lines));
+}
+
+TEST_F(MainProcedureTest, RefusedFinalCloseAfterShortDoorFileIsFatal) {
+  pc_.AddFault({Service::CloseFile, 2, dos::kGeneralFailure, false});
+  EXPECT_EQ(Run(" \\ZELK\\", DoorLines(20)), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            FatalReport("QV: File status 97 on C:CHAIN.OUT", "0078"));
+}
+
 TEST_F(MainProcedureTest, WithoutInterpreterDoorFileStaysAndStatusStillFollows) {
   const std::vector<std::string> lines = DoorLines(33, "19200", "57600");
   pc_.SetEnvironment({"comspec=C:\\COMMAND.COM"});
