@@ -78,6 +78,9 @@ struct RunOptions {
   // Run as this user and group (needs root); for permission tests.
   std::optional<uid_t> user;
   std::optional<gid_t> group;
+  // When not 0: the program is ended by SIGALRM after this many seconds, so that a test
+  // of something that must not block fails instead of hanging.
+  unsigned time_limit_seconds = 0;
 };
 
 struct RunResult {

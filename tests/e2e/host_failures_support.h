@@ -32,7 +32,6 @@ inline constexpr int kSpeedLineIndex = 19;  // line 20
 inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNoGroup = 65534;
 
-
 // `count` lines "Line00001" and on, filled up with letters to `width` (no blanks, so
 // that no tab packing changes them); line 20 an unknown speed, the last `last_line`.
 std::vector<std::string> DoorLines(int count, std::size_t width = 0,

@@ -64,15 +64,19 @@ std::optional<FileIdentity> IdentityOf(int descriptor) {
   return FileIdentity{status.st_dev, status.st_ino};
 }
 
-// Where the handle's position would stand after reading up to `count` bytes: past the
-// file's end nothing is read.
-std::uint64_t PositionAfterRead(int descriptor, std::size_t count) {
+// Whether reading up to `count` bytes would carry the handle's position past the last
+// one DOS has; past the file's end nothing is read. The file's size is asked only near
+// that position, so that an ordinary read costs one call more at most.
+bool ReadPassesLastPosition(int descriptor, std::size_t count) {
   const off_t at = lseek(descriptor, 0, SEEK_CUR);
-  struct stat status {};
-  if (at < 0 || fstat(descriptor, &status) != 0) return 0;  // not a disk file
+  if (at < 0) return false;  // not a disk file
   const auto position = static_cast<std::uint64_t>(at);
+  if (position + count <= kLastDosPosition) return false;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return false;
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  return position + std::min<std::uint64_t>(count, size > position ? size - position : 0);
+  return position + std::min<std::uint64_t>(count, size > position ? size - position : 0) >
+         kLastDosPosition;
 }
 
 // How many bytes a write may still add before the position passes the last one DOS has.
@@ -199,9 +203,7 @@ std::uint16_t PosixHost::CloseFile(Handle handle) {
 // read is refused rather than let a reader's position wrap to the file's start.
 Outcome<std::uint16_t> PosixHost::ReadFile(Handle handle, std::span<std::uint8_t> into) {
   into = into.first(std::min(into.size(), kMostBytesPerCall));
-  if (PositionAfterRead(handle, into.size()) > kLastDosPosition) {
-    return {0, Refuse(kGeneralFailure)};
-  }
+  if (ReadPassesLastPosition(handle, into.size())) return {0, Refuse(kGeneralFailure)};
   std::size_t done = 0;
   while (done < into.size()) {
     const ssize_t got = read(handle, into.data() + done, into.size() - done);
