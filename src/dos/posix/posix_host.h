@@ -101,4 +101,8 @@ class PosixHost final : public Dos {
   std::uint16_t child_return_code_ = 0;
 };
 
+// When the command tail is --help or --version: prints the answer and ends the process
+// with exit status 0. Returns for every other tail.
+void AnswerQueryAndExit(PosixHost& host);
+
 }  // namespace kvasdorn::dos::posix
