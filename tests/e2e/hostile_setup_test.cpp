@@ -195,6 +195,10 @@ TEST_F(HostileSetupTest, FifoAsDoorFileIsRefusedWithoutBlocking) {
 
 // 4 GiB, nearly all of it a hole: the lines, then zero bytes as one endless last line.
 TEST_F(HostileSetupTest, DoorFileOfFourGibibytesIsRefusedNotWrapped) {
+#ifndef KVASDORN_OPTIMISED_BUILD
+  GTEST_SKIP() << "reading 4 GiB takes minutes without optimisation; the host's own tests "
+                  "cover the refused read";
+#endif
   const std::string door = dir_ / "ZELK/CHAIN.TXT";
   const std::string text = AsDosText(kRead);
   WriteFile(door, text);
