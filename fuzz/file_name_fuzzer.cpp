@@ -50,8 +50,8 @@ std::optional<ResolvedName> ResolveIn(std::string_view content, std::size_t widt
 }
 
 // What the rules make of a field: the DOS path, or nothing for an invalid name. `unsettled`
-// tells that the field holds "?", "*" or a "[" after the extension, where refusing the
-// name is as good as resolving it.
+// tells that the name holds "?" or "*", where refusing the name is as good as resolving
+// it.
 struct Expected {
   std::optional<std::string> dos_path;
   bool unsettled = false;
@@ -81,13 +81,15 @@ Expected Expect(std::string_view field, std::uint8_t drive) {
     extension = field.substr(after + 1, RunEnd(field, after + 1, true) - (after + 1));
     after += 1 + extension.size();
   }
+  // Nothing but blanks may follow the name, up to the field's first zero byte.
+  const std::string_view rest = field.substr(after, field.find('\0', after) - after);
   Expected expected;
-  if (directory.size() > 63 || name.empty() || name.size() > 8 || extension.size() > 3) {
+  if (directory.size() > 63 || name.empty() || name.size() > 8 || extension.size() > 3 ||
+      rest.find_first_not_of(' ') != std::string_view::npos) {
     return expected;
   }
   const std::string text = std::string(directory) + std::string(name) + std::string(extension);
-  expected.unsettled = text.find_first_of("?*") != std::string::npos ||
-                       (after < field.size() && field[after] == '[');
+  expected.unsettled = text.find_first_of("?*") != std::string::npos;
   expected.dos_path = Mapped(std::string(1, letter) + ':' + std::string(directory) +
                                  std::string(name) + '.' + std::string(extension),
                              Lower);

@@ -92,29 +92,44 @@ std::vector<ResolveCase> ResolveRows() {
       {"EmptyField", Field80(""), kDriveC, std::nullopt},
       {"DriveWithoutName", Field80("C:"), kDriveC, std::nullopt},
       {"ExtensionWithoutName", Field80(".TXT"), kDriveC, std::nullopt},
-      {"SecondDotEndsExtension", Field80("CHAIN.TXT.BAK"), kDriveC, DoorFile("c:chain.txt")},
+      {"SecondDotAfterExtensionRefused", Field80("CHAIN.TXT.BAK"), kDriveC, std::nullopt},
+      {"BlanksBeforeFieldEndAccepted", "CHAIN.TXT  ", kDriveC, DoorFile("c:chain.txt")},
+      {"BlanksBeforeZeroAccepted", Field80("CHAIN.TXT  "), kDriveC, DoorFile("c:chain.txt")},
+      {"AnythingAfterZeroIsNoPartOfName", Field80(std::string("CHAIN.TXT\0X;Y", 13)), kDriveC,
+       DoorFile("c:chain.txt")},
+      {"BlankThenMoreRefused", Field80("CHAIN.TXT X"), kDriveC, std::nullopt},
+      {"BlankAfterNameWithoutExtensionThenMoreRefused", Field80("\\ZELK\\CHAIN X"), kDriveC,
+       std::nullopt},
       {"QuestionMarkRefused", Field80("CHAIN.T?T"), kDriveC, std::nullopt},
       {"StarRefused", Field80("CH*.TXT"), kDriveC, std::nullopt},
       {"BracketAfterExtensionRefused", Field80("CHAIN.TXT[R]"), kDriveC, std::nullopt},
       {"BracketAfterNameRefused", Field80("CHAIN[R]"), kDriveC, std::nullopt},
   };
-  // Every terminator ends the extension; what follows is not looked at.
+  // Every terminator ends the name or the extension; when anything follows it, the name
+  // read would not be the whole name that COPY is given, so the name is refused.
   const std::vector<std::pair<const char*, char>> terminators = {
-      {"Zero", '\0'},  {"Control", '\x01'}, {"Blank", ' '},     {"High", '\x80'},
-      {"Top", '\xFF'}, {"Colon", ':'},      {"Semicolon", ';'}, {"Comma", ','},
-      {"Equals", '='}, {"Plus", '+'},       {"Slash", '/'},     {"Quote", '"'},
-      {"Close", ']'},  {"Less", '<'},       {"Greater", '>'},   {"Bar", '|'},
+      {"Control", '\x01'}, {"Blank", ' '}, {"High", '\x80'}, {"Top", '\xFF'},  {"Colon", ':'},
+      {"Semicolon", ';'},  {"Comma", ','}, {"Equals", '='},  {"Plus", '+'},    {"Slash", '/'},
+      {"Quote", '"'},      {"Close", ']'}, {"Less", '<'},    {"Greater", '>'}, {"Bar", '|'},
   };
   static std::vector<std::string> names;  // row names must outlive the rows
-  names.reserve(terminators.size());
+  names.reserve(3 * terminators.size());
   for (const auto& [label, terminator] : terminators) {
-    names.push_back(std::string("TerminatorEndsName") + label);
+    names.push_back(std::string("RefusedWithMoreAfterExtension") + label);
     rows.push_back({names.back().c_str(),
                     Field80(std::string("\\ZELK\\CHAIN.TXT") + terminator + "X\\Y"), kDriveC,
-                    DoorFile("c:\\zelk\\chain.txt")});
+                    std::nullopt});
+    names.push_back(std::string("RefusedWithMoreAfterName") + label);
+    rows.push_back({names.back().c_str(), Field80(std::string("\\ZELK\\CHAIN") + terminator + "X"),
+                    kDriveC, std::nullopt});
+    // A board directory cut by a terminator would have named a file beside it.
+    names.push_back(std::string("RefusedWhenDirectoryIsCut") + label);
+    rows.push_back({names.back().c_str(),
+                    Field80(std::string("\\Z") + terminator + "LK\\CHAIN.TXT"), kDriveC,
+                    std::nullopt});
   }
-  rows.push_back({"TerminatorInDirectoryEndsPath", Field80("\\ZE;LK\\CHAIN.TXT"), kDriveC,
-                  Resolved{"c:\\ze.", 3, "ZE      ", "   "}});
+  rows.push_back({"ZeroEndsName", Field80(std::string("\\ZELK\\CHAIN.TXT\0X\\Y", 19)), kDriveC,
+                  DoorFile("c:\\zelk\\chain.txt")});
   return rows;
 }
 

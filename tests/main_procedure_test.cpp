@@ -192,6 +192,63 @@ TEST_F(MainProcedureTest, ParameterEndingInBlanksNamesNoFile) {
             FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
 }
 
+// A name that the file-name rules end before the field does: the COPY would be given
+// more than the name that was opened, so nothing is opened, nothing written, no COPY.
+struct CutNameCase {
+  const char* name;
+  std::string board;   // the parameter, a door file in it
+  std::string beside;  // the file the cut name would have opened
+};
+
+class CutNameTest : public MainProcedureTest, public testing::WithParamInterface<CutNameCase> {};
+
+TEST_P(CutNameTest, NameWithMoreAfterItsEndIsRefused) {
+  const std::string door = "C:" + GetParam().board + "CHAIN.TXT";
+  const std::string door_text = AsDosText(DoorLines(33));
+  pc_.Disk().AddFile(door, door_text);
+  pc_.Disk().AddFile(GetParam().beside, AsDosText(DoorLines(33)));
+  pc_.SetCommandTail(" " + GetParam().board);
+  EXPECT_EQ(pc_.RunProgram(), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
+  EXPECT_TRUE(pc_.CallsOf(Service::OpenFile).empty());
+  EXPECT_TRUE(pc_.CallsOf(Service::CreateNewFile).empty());
+  EXPECT_TRUE(pc_.CallsOf(Service::CreateFile).empty());
+  EXPECT_TRUE(pc_.Execs().empty());
+  EXPECT_EQ(pc_.Disk().File(door), door_text);
+  EXPECT_EQ(pc_.Disk().Files().size(), 2u) << "nothing created";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CutNameTest,
+    testing::Values(CutNameCase{"HighByteInDirectory", "\\Z\xE9LK\\", "C:\\Z"},
+                    CutNameCase{"BlankInDirectory", "\\Z LK\\", "C:\\Z"},
+                    CutNameCase{"PlusInDirectory", "\\Z+LK\\", "C:\\Z"},
+                    CutNameCase{"CommaInDirectory", "\\ZE,LK\\", "C:\\ZE"},
+                    CutNameCase{"QuoteAfterDoorFileName", "\\ZELK\\CHAIN.TXT\"",
+                                "C:\\ZELK\\CHAIN.TXT"},
+                    CutNameCase{"SemicolonAfterName", "\\ZELK\\CHAIN;", "C:\\ZELK\\CHAIN"}),
+    [](const testing::TestParamInfo<CutNameCase>& row) { return row.param.name; });
+
+// A close that DOS refuses may hide a write that never reached the disk: CHAIN.OUT must
+// not be installed then. Its close is the second (the door file's comes first).
+TEST_F(MainProcedureTest, RefusedCloseOfChainOutStopsBeforeTheCopy) {
+  const std::vector<std::string> lines = DoorLines(33);
+  pc_.AddFault({Service::CloseFile, 2, dos::kGeneralFailure, false});
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            FatalReport("QV: File status 97 on C:CHAIN.OUT", "00BA"));
+  EXPECT_TRUE(pc_.Execs().empty());
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsDosText(lines));
+}
+
+TEST_F(MainProcedureTest, RefusedFinalCloseAfterShortDoorFileIsFatal) {
+  pc_.AddFault({Service::CloseFile, 2, dos::kGeneralFailure, false});
+  EXPECT_EQ(Run(" \\ZELK\\", DoorLines(20)), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            FatalReport("QV: File status 97 on C:CHAIN.OUT", "0078"));
+}
+
 TEST_F(MainProcedureTest, WithoutInterpreterDoorFileStaysAndStatusStillFollows) {
   const std::vector<std::string> lines = DoorLines(33, "19200", "57600");
   pc_.SetEnvironment({"comspec=C:\\COMMAND.COM"});

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "command/file_replacement.h"
 #include "dos/posix/dos_names.h"
 #include "dos/posix/errno_mapping.h"
+#include "dos/posix/regular_file.h"
 
 namespace kvasdorn::command {
 
@@ -94,12 +94,10 @@ std::optional<Failure> Open(std::string_view source, std::string_view working_di
   if (name.Failed()) return Failure{CopyFailureLine(name.error, source)};
   if (!name.value.exists) return Failure{CopyFailureLine(dos::kFileNotFound, source)};
   if (name.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, source)};
-  descriptor = open(name.value.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    const std::uint16_t error =
-        dos::posix::DosErrorFromErrno(errno, dos::posix::ErrnoContext::kFile);
-    return Failure{CopyFailureLine(error, source)};
-  }
+  const dos::Outcome<int> opened =
+      dos::posix::OpenRegularFile(name.value.path, O_RDONLY, 0, dos::posix::ErrnoContext::kFile);
+  if (opened.Failed()) return Failure{CopyFailureLine(opened.error, source)};
+  descriptor = opened.value;
   return std::nullopt;
 }
 
@@ -134,7 +132,10 @@ std::optional<Failure> Copy(std::span<const std::string_view> names,
   if (names.size() > 1) destination = names[1];
   const dos::Outcome<HostName> target = FindDestination(names[0], destination, working_directory);
   if (target.Failed()) return Failure{CopyFailureLine(target.error, names[0])};
-  if (target.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
+  // Only a regular file is a DOS file to replace: a device or FIFO is left alone.
+  if (target.value.is_directory || dos::posix::IsNonRegular(target.value.path)) {
+    return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
+  }
   if (SameFile(source.descriptor(), target.value)) return Failure{std::string(kCopiedOntoItself)};
   const Replacement replaced = ReplaceFile(source.descriptor(), target.value);
   if (!replaced.missing_target.empty()) {

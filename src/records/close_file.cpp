@@ -1,16 +1,19 @@
 // Closing a record file: an output file gets its end mark and its last block first.
 #include "records/block_output.h"
 #include "records/finish_file_call.h"
+#include "records/map_dos_error.h"
 #include "records/record_file_access.h"
 
 namespace kvasdorn {
 namespace {
 
-// A failed last write leaves the handle open: DOS closes it when the process ends.
+// A failed last write leaves the handle open: DOS closes it when the process ends. A
+// host that reports write errors only at the close (a network disk) refuses the close:
+// the file may then be incomplete, and is refused like any other call.
 FileStatus FinishOutput(dos::Dos& dos, RecordFileInternals& internals) {
   FileStatus status = StoreBytes(dos, internals.handle, internals.block, {&kEndMark, 1});
   if (status == kStatusSuccess) status = WriteBlock(dos, internals.handle, internals.block);
-  if (status == kStatusSuccess) dos.CloseFile(internals.handle);
+  if (status == kStatusSuccess && dos.CloseFile(internals.handle) != 0) status = MapDosError(dos);
   return status;
 }
 

@@ -14,8 +14,8 @@ constexpr std::string_view kWildcards = "?*";
 constexpr char kDriveMark = ':';
 constexpr char kExtensionMark = '.';
 constexpr char kDirectoryMark = '\\';
-// Opens a group of record options in the runtime's names; this system has none.
-constexpr char kOptionsMark = '[';
+constexpr char kBlank = ' ';
+constexpr char kFieldEnd = '\0';
 constexpr unsigned char kLastControl = 0x20;
 constexpr unsigned char kFirstHigh = 0x80;
 
@@ -61,6 +61,14 @@ void AppendUpper(ShortNameText& text, std::string_view piece) {
   for (char c : piece) text.Append(Upper(c));
 }
 
+// The name must take up the whole field, up to its first zero byte, but for blanks: the
+// COPY that replaces the door file is given the whole field, and a name that ended
+// earlier would have it replace some other file than the one read.
+bool OnlyBlanksFollow(std::string_view field, std::size_t from) {
+  const std::string_view rest = field.substr(from, field.find(kFieldEnd, from) - from);
+  return rest.find_first_not_of(kBlank) == std::string_view::npos;
+}
+
 bool HasWildcard(std::string_view text) {
   return text.find_first_of(kWildcards) != std::string_view::npos;
 }
@@ -99,7 +107,7 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
     if (extension.size() > kExtensionPartLength) return std::nullopt;
     after = extension_start + extension.size();
   }
-  if (after < field.size() && field[after] == kOptionsMark) return std::nullopt;
+  if (!OnlyBlanksFollow(field, after)) return std::nullopt;
   if (HasWildcard(directory) || HasWildcard(name) || HasWildcard(extension)) return std::nullopt;
 
   ResolvedName resolved;

@@ -106,6 +106,7 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &default_action, nullptr);
+  sigaction(SIGALRM, &default_action, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -135,6 +136,7 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
       chdir(options.working_directory.c_str()) != 0) {
     ready = false;
   }
+  if (ready && options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
   if (ready) execve(argv[0], argv, envp);
   const int error = errno;
   [[maybe_unused]] const ssize_t reported = write(report, &error, sizeof error);

@@ -79,6 +79,9 @@ struct RunOptions {
   std::optional<uid_t> user;
   std::optional<gid_t> group;
   std::vector<gid_t> supplementary_groups;  // with `user`: the only ones it keeps
+  // When not 0: the program is ended by SIGALRM after this many seconds, so that a test
+  // of something that must not block fails instead of hanging.
+  unsigned time_limit_seconds = 0;
 };
 
 struct RunResult {

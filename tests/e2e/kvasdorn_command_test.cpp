@@ -355,6 +355,61 @@ const FailureRow kFailureRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, CopyFailures, ::testing::ValuesIn(kFailureRows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
+// --- Only regular files are copied, and the copy never waits on a FIFO ---
+
+struct SpecialRow {
+  const char* name;
+  const char* line;
+  const char* device;  // SPECIAL links to it; empty: SPECIAL is a FIFO
+};
+
+class SpecialFiles : public KvasdornCommand, public ::testing::WithParamInterface<SpecialRow> {};
+
+TEST_P(SpecialFiles, AreRefusedAsSourceOrDestination) {
+  WriteFile(dir_ / "CHAIN.OUT", "new");
+  const std::string special = dir_ / "SPECIAL";
+  const std::string device = GetParam().device;
+  ASSERT_EQ(
+      device.empty() ? mkfifo(special.c_str(), 0644) : symlink(device.c_str(), special.c_str()), 0);
+  RunOptions options = Options();
+  options.argv.insert(options.argv.end(), {"/C", GetParam().line});
+  options.time_limit_seconds = 60;
+  const RunResult result = RunBinary(options);
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  ExpectFailure(result, "Access denied");
+  EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<std::string>{"CHAIN.OUT", "SPECIAL"}));
+  EXPECT_EQ(ReadFile(dir_ / "CHAIN.OUT"), "new");
+  struct stat status {};
+  ASSERT_EQ(lstat(special.c_str(), &status), 0);
+  EXPECT_EQ(device.empty() ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode), true)
+      << "the entry is left as it was";
+}
+
+const SpecialRow kSpecialRows[] = {
+    {"NullDeviceSource", "COPY SPECIAL CHAIN.OUT", "/dev/null"},
+    {"ZeroDeviceSource", "COPY SPECIAL CHAIN.OUT", "/dev/zero"},
+    {"FifoSource", "COPY SPECIAL CHAIN.OUT", ""},
+    {"NullDeviceDestination", "COPY CHAIN.OUT SPECIAL", "/dev/null"},
+    {"FifoDestination", "COPY CHAIN.OUT SPECIAL", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SpecialFiles, ::testing::ValuesIn(kSpecialRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+// The program writes the lower-case spelling first; the COPY line names it in upper case.
+TEST_F(KvasdornCommand, OfTwoSpellingsCopiesTheOneTheProgramFinds) {
+  WriteFile(dir_ / "chain.out", "written");
+  WriteFile(dir_ / "CHAIN.OUT", "stale");
+  MakeDirectory(dir_ / "zelk");
+  MakeDirectory(dir_ / "ZELK");
+  WriteFile(dir_ / "zelk/CHAIN.TXT", "read");
+  WriteFile(dir_ / "ZELK/CHAIN.TXT", "other");
+  ExpectCopied(Line("COPY CHAIN.OUT ZELK\\CHAIN.TXT"));
+  EXPECT_EQ(ReadFile(dir_ / "zelk/CHAIN.TXT"), "written");
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), "other");
+  EXPECT_EQ(ReadFile(dir_ / "CHAIN.OUT"), "stale");
+}
+
 // --- Switches and the word splitter ---
 
 struct AcceptedRow {

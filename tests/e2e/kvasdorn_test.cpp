@@ -163,6 +163,49 @@ TEST_F(KvasdornTest, UsageMessageIsExactlyFortyNineBytes) {
   EXPECT_TRUE(ListDirectory(dir_ / "NODE").empty());
 }
 
+TEST_F(KvasdornTest, HelpTellsWhatTheProgramDoesAndWhereTheManualIs) {
+  const RunResult result = Kvasdorn({"--help"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(result.standard_output.starts_with("Usage: kvasdorn BOARD-DIRECTORY\\\n"))
+      << result.standard_output;
+  EXPECT_TRUE(result.standard_output.ends_with("\nThe manual: man kvasdorn\n"));
+  EXPECT_NE(result.standard_output.find("CHAIN.TXT"), std::string::npos);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_TRUE(ListDirectory(dir_ / "NODE").empty());
+}
+
+TEST_F(KvasdornTest, VersionIsTheProjectsVersion) {
+  const RunResult result = Kvasdorn({"--version"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output, "kvasdorn " KVASDORN_VERSION "\n");
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_TRUE(ListDirectory(dir_ / "NODE").empty());
+}
+
+struct NotAQueryCase {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+class NotAQueryTest : public KvasdornTest, public testing::WithParamInterface<NotAQueryCase> {};
+
+// Only the exact query as the one parameter is answered; anything else is a parameter.
+TEST_P(NotAQueryTest, IsTakenAsABoardDirectory) {
+  const RunResult result = Kvasdorn(GetParam().arguments);
+  EXPECT_EQ(result.exit_status, 99);
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.standard_error, FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, NotAQueryTest,
+                         testing::Values(NotAQueryCase{"HelpAndMore", {"--help", "x"}},
+                                         NotAQueryCase{"HelpInUpperCase", {"--HELP"}},
+                                         NotAQueryCase{"VersionWithTrailingBlank", {"--version "}},
+                                         NotAQueryCase{"HelpAfterBoard", {"\\ZELK\\", "--help"}}),
+                         [](const testing::TestParamInfo<NotAQueryCase>& row) {
+                           return row.param.name;
+                         });
+
 TEST_F(KvasdornTest, MissingBoardDirectoryIsReportedOnStandardError) {
   const RunResult result = Kvasdorn({DosName(dir_ / "NOWHERE") + "\\"});
   EXPECT_EQ(result.exit_status, 99);

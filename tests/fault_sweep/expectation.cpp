@@ -100,9 +100,9 @@ std::optional<ExpectedReport> AllocationReport(const Walk& walk) {
 }
 
 // The report a failed call makes the program write, when it is one that ends the run.
-// Every failure not named here is one the program goes past: a refused resize, close,
-// free, device query or message write, a refused EXEC, and the probe of an existing
-// CHAIN.OUT (whose failure only means it is not of another organisation).
+// Every failure not named here is one the program goes past: a refused resize, close of
+// the door file, free, device query or message write, a refused EXEC, and the probe of an
+// existing CHAIN.OUT (whose failure only means it is not of another organisation).
 std::optional<ExpectedReport> ReportOf(const sim::Call& call, bool cut_short, const Walk& walk,
                                        const Board& board) {
   const std::string refusal = StatusOfRefusal(call.error);
@@ -123,6 +123,10 @@ std::optional<ExpectedReport> ReportOf(const sim::Call& call, bool cut_short, co
       if (!On(walk.chain_out, call)) return std::nullopt;
       return FileReport(cut_short ? "34" : refusal, kChainOutShortName,
                         WriteLocation(walk, board.clean_body));
+    case Service::CloseFile:
+      // Its close may be the first to hear of a write that failed.
+      if (!On(walk.chain_out, call)) return std::nullopt;
+      return FileReport(refusal, kChainOutShortName, WriteLocation(walk, board.clean_body));
     default:
       return std::nullopt;
   }

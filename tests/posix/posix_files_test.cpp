@@ -22,9 +22,9 @@
 namespace kvasdorn::dos::posix {
 namespace {
 
+using testing::FileExists;
 using testing::MakeDirectory;
 using testing::MountedTmpfs;
-using testing::FileExists;
 using testing::ReadFile;
 using testing::RunInChild;
 using testing::TempDir;
@@ -387,6 +387,119 @@ TEST_F(PosixFiles, TerminalIsTheConsoleDevice) {
 
 TEST_F(PosixFiles, DeviceInformationOfClosedHandleFails) {
   EXPECT_EQ(host_.GetDeviceInformation(4000).error, kGeneralFailure);
+}
+
+}  // namespace
+}  // namespace kvasdorn::dos::posix
+
+namespace kvasdorn::dos::posix {
+namespace {
+
+// --- The program's deny-write files, regular files only, 32-bit positions ---
+
+TEST_F(PosixFiles, FileOpenDenyWriteRefusesWritingUnderAnyName) {
+  WriteFile(scratch_ / "CHAIN.TXT", "door");
+  ASSERT_EQ(link((scratch_ / "CHAIN.TXT").c_str(), (scratch_ / "HARD.OUT").c_str()), 0);
+  ASSERT_EQ(symlink("CHAIN.TXT", (scratch_ / "SOFT.OUT").c_str()), 0);
+  const Outcome<Handle> door = host_.OpenFile("chain.txt", kReadDenyWrite);
+  ASSERT_FALSE(door.Failed());
+  for (const char* name : {"hard.out", "soft.out", "chain.txt"}) {
+    EXPECT_EQ(host_.CreateFile(name, 0).error, kSharingViolation) << name;
+    EXPECT_EQ(host_.GetExtendedError(), kSharingViolation) << name;
+    EXPECT_EQ(host_.OpenFile(name, kWriteOnly).error, kSharingViolation) << name;
+    EXPECT_EQ(host_.OpenFile(name, kReadWrite).error, kSharingViolation) << name;
+  }
+  const Outcome<Handle> reader = host_.OpenFile("hard.out", kReadDenyNone);
+  EXPECT_FALSE(reader.Failed()) << "reading it stays allowed";
+  host_.CloseFile(reader.value);
+  EXPECT_EQ(ReadFile(scratch_ / "CHAIN.TXT"), "door") << "nothing was emptied";
+  host_.CloseFile(door.value);
+  const Outcome<Handle> created = host_.CreateFile("hard.out", 0);
+  EXPECT_FALSE(created.Failed()) << "once closed, the rule no longer holds";
+  host_.CloseFile(created.value);
+  EXPECT_EQ(ReadFile(scratch_ / "CHAIN.TXT"), "");
+}
+
+TEST_F(PosixFiles, FileOpenWithoutDenyWriteMayBeWrittenUnderAnotherName) {
+  WriteFile(scratch_ / "CHAIN.TXT", "door");
+  ASSERT_EQ(link((scratch_ / "CHAIN.TXT").c_str(), (scratch_ / "HARD.OUT").c_str()), 0);
+  const Outcome<Handle> door = host_.OpenFile("chain.txt", kReadCompatibility);
+  ASSERT_FALSE(door.Failed());
+  const Outcome<Handle> created = host_.CreateFile("hard.out", 0);
+  EXPECT_FALSE(created.Failed());
+  host_.CloseFile(created.value);
+  host_.CloseFile(door.value);
+}
+
+struct SpecialRow {
+  const char* name;
+  const char* device;  // SPECIAL links to it; empty: SPECIAL is a FIFO
+};
+
+class SpecialFiles : public PosixFiles, public ::testing::WithParamInterface<SpecialRow> {};
+
+// A FIFO with nobody at its other end would block an open for ever; the test would hang.
+TEST_P(SpecialFiles, AreRefusedAsFilesWithoutBlocking) {
+  const std::string special = scratch_ / "SPECIAL";
+  const std::string device = GetParam().device;
+  ASSERT_EQ(
+      device.empty() ? mkfifo(special.c_str(), 0644) : symlink(device.c_str(), special.c_str()), 0);
+  EXPECT_EQ(host_.OpenFile("special", kReadDenyWrite).error, kAccessDenied);
+  EXPECT_EQ(host_.OpenFile("special", kReadWrite).error, kAccessDenied);
+  EXPECT_EQ(host_.CreateFile("special", 0).error, kAccessDenied);
+  EXPECT_EQ(host_.CreateNewFile("special", 0).error, kFileExists);
+  EXPECT_EQ(host_.GetExtendedError(), kFileExists);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SpecialFiles,
+                         ::testing::Values(SpecialRow{"NullDevice", "/dev/null"},
+                                           SpecialRow{"ZeroDevice", "/dev/zero"},
+                                           SpecialRow{"Fifo", ""}),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+constexpr std::uint32_t kLastBlock = 0xFFFFFC00;
+
+// Sparse files: only the last kilobyte holds data.
+TEST_F(PosixFiles, ReadPastTheLastPositionIsRefused) {
+  WriteFile(scratch_ / "HUGE.TXT", "");
+  ASSERT_EQ(truncate((scratch_ / "HUGE.TXT").c_str(), off_t{1} << 32), 0);
+  const Outcome<Handle> opened = host_.OpenFile("huge.txt", kReadDenyWrite);
+  ASSERT_FALSE(opened.Failed());
+  std::array<std::uint8_t, 1024> block{};
+  EXPECT_EQ(host_.SeekFile(opened.value, kLastBlock).value, kLastBlock);
+  EXPECT_EQ(host_.ReadFile(opened.value, std::span(block).first(1023)).value, 1023)
+      << "up to the last position";
+  EXPECT_EQ(host_.SeekFile(opened.value, kLastBlock).value, kLastBlock);
+  EXPECT_EQ(host_.ReadFile(opened.value, block).error, kGeneralFailure);
+  EXPECT_EQ(host_.GetExtendedError(), kGeneralFailure);
+  host_.CloseFile(opened.value);
+}
+
+TEST_F(PosixFiles, FileEndingAtTheLastPositionReadsToItsEnd) {
+  WriteFile(scratch_ / "HUGE.TXT", "");
+  ASSERT_EQ(truncate((scratch_ / "HUGE.TXT").c_str(), (off_t{1} << 32) - 1), 0);
+  const Outcome<Handle> opened = host_.OpenFile("huge.txt", kReadDenyWrite);
+  ASSERT_FALSE(opened.Failed());
+  std::array<std::uint8_t, 1024> block{};
+  host_.SeekFile(opened.value, kLastBlock);
+  EXPECT_EQ(host_.ReadFile(opened.value, block).value, 1023);
+  EXPECT_EQ(host_.ReadFile(opened.value, block).value, 0) << "the end, not a refusal";
+  host_.CloseFile(opened.value);
+}
+
+TEST_F(PosixFiles, WriteStopsAtTheLastPositionLikeAFullDisk) {
+  const Outcome<Handle> created = host_.CreateFile("huge.out", 0);
+  ASSERT_FALSE(created.Failed());
+  const std::string bytes(2048, 'x');
+  host_.SeekFile(created.value, kLastBlock);
+  const Outcome<std::uint16_t> written = host_.WriteFile(created.value, Bytes(bytes));
+  EXPECT_FALSE(written.Failed());
+  EXPECT_EQ(written.value, 1023);
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes(bytes)).value, 0);
+  host_.CloseFile(created.value);
+  struct stat status {};
+  ASSERT_EQ(stat((scratch_ / "HUGE.OUT").c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, (off_t{1} << 32) - 1);
 }
 
 }  // namespace

@@ -41,6 +41,14 @@ std::string InUpperCase(std::string_view name) {
   return upper;
 }
 
+// DOS paths carry no case: whoever wrote the name, in whatever case, asks for the same
+// entry. The program's own resolved paths are lower case, so that is the exact spelling.
+std::string AskedSpelling(std::string_view component) {
+  std::string lower(component);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
+
 std::vector<std::string_view> SplitComponents(std::string_view rest) {
   std::vector<std::string_view> components;
   std::size_t start = 0;
@@ -127,7 +135,7 @@ HostName Existing(std::string path) {
 
 Outcome<std::string> EnterDirectory(const std::string& directory, std::string_view component) {
   if (IsDotEntry(component)) return {JoinHostPath(directory, component), 0};
-  const std::string_view name = WithoutBlankExtension(component);
+  const std::string name = AskedSpelling(WithoutBlankExtension(component));
   if (name.empty()) return {{}, kPathNotFound};
   Outcome<std::optional<std::string>> found = FindEntry(directory, name);
   if (found.Failed()) return {{}, found.error};
@@ -137,7 +145,7 @@ Outcome<std::string> EnterDirectory(const std::string& directory, std::string_vi
 
 Outcome<HostName> FindLast(const std::string& directory, std::string_view component) {
   if (IsDotEntry(component)) return {Existing(JoinHostPath(directory, component)), 0};
-  const std::string_view name = WithoutBlankExtension(component);
+  const std::string name = AskedSpelling(WithoutBlankExtension(component));
   if (name.empty()) return {{}, kPathNotFound};
   Outcome<std::optional<std::string>> found = FindEntry(directory, name);
   if (found.Failed()) return {{}, found.error};

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "dos/posix/posix_host.h"
+#include "dos/posix/regular_file.h"
 
 namespace kvasdorn::dos::posix {
 
@@ -16,6 +18,9 @@ namespace {
 
 constexpr std::uint8_t kCurrentDrive = 2;  // C:
 constexpr std::uint8_t kAccessModeMask = 0x07;
+constexpr std::uint8_t kSharingModeMask = 0x70;
+constexpr std::uint8_t kDenyAll = 0x10;
+constexpr std::uint8_t kDenyWrite = 0x20;
 constexpr std::uint8_t kReadAccess = 0;
 constexpr std::uint8_t kWriteAccess = 1;
 constexpr std::uint8_t kReadWriteAccess = 2;
@@ -27,6 +32,8 @@ constexpr unsigned kNewFileMode = 0666;
 constexpr unsigned kReadOnlyFileMode = 0444;
 constexpr std::size_t kMostBytesPerCall = std::numeric_limits<std::uint16_t>::max();
 constexpr const char* kNullDevice = "/dev/null";
+// The last position a 32-bit DOS file position can hold.
+constexpr std::uint64_t kLastDosPosition = std::numeric_limits<std::uint32_t>::max();
 
 // DOS 3.0 creates files read/write; the read-only attribute only marks the file.
 unsigned ModeForAttributes(std::uint16_t attributes) {
@@ -46,6 +53,41 @@ std::uint16_t CharacterDeviceWord(int descriptor, const struct stat& status) {
   return word;
 }
 
+bool DeniesWriting(std::uint8_t access) {
+  const std::uint8_t sharing = access & kSharingModeMask;
+  return sharing == kDenyAll || sharing == kDenyWrite;
+}
+
+std::optional<FileIdentity> IdentityOf(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return std::nullopt;
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+// Whether reading up to `count` bytes would carry the handle's position past the last
+// one DOS has; past the file's end nothing is read. The file's size is asked only near
+// that position, so that an ordinary read costs one call more at most.
+bool ReadPassesLastPosition(int descriptor, std::size_t count) {
+  const off_t at = lseek(descriptor, 0, SEEK_CUR);
+  if (at < 0) return false;  // not a disk file
+  const auto position = static_cast<std::uint64_t>(at);
+  if (position + count <= kLastDosPosition) return false;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return false;
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  return position + std::min<std::uint64_t>(count, size > position ? size - position : 0) >
+         kLastDosPosition;
+}
+
+// How many bytes a write may still add before the position passes the last one DOS has.
+std::size_t RoomBeforeLastPosition(int descriptor, std::size_t count) {
+  const off_t at = lseek(descriptor, 0, SEEK_CUR);
+  if (at < 0) return count;  // not a disk file
+  const auto position = static_cast<std::uint64_t>(at);
+  if (position >= kLastDosPosition) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(count, kLastDosPosition - position));
+}
+
 }  // namespace
 
 std::uint8_t PosixHost::GetCurrentDrive() { return kCurrentDrive; }
@@ -58,21 +100,49 @@ Outcome<HostName> PosixHost::MapForFile(std::string_view path) {
   return name;
 }
 
-Outcome<Handle> PosixHost::OpenHostFile(const std::string& host_path, int flags, unsigned mode,
-                                        ErrnoContext context) {
+Outcome<Handle> PosixHost::OpenHostFile(const std::string& host_path, const HostOpen& request) {
   // The child interpreter is started only after the program has closed its files, so
   // none of them needs to reach it.
-  const int descriptor = open(host_path.c_str(), flags | O_CLOEXEC, mode);
-  if (descriptor < 0) return {0, RefuseErrno(errno, context)};
-  if (descriptor > std::numeric_limits<Handle>::max()) {
+  const Outcome<int> opened =
+      OpenRegularFile(host_path, request.flags, request.mode, request.context);
+  if (opened.Failed()) return {0, Refuse(opened.error)};
+  const int descriptor = opened.value;
+  const std::uint16_t refused = CheckOpened(descriptor, request);
+  if (refused != 0) {
     close(descriptor);
-    return {0, Refuse(kTooManyOpenFiles)};
+    return {0, Refuse(refused)};
   }
-  return {static_cast<Handle>(descriptor), 0};
+  const auto handle = static_cast<Handle>(descriptor);
+  if (request.denies_writing) {
+    if (std::optional<FileIdentity> identity = IdentityOf(descriptor)) {
+      denied_writing_[handle] = *identity;
+    }
+  }
+  return {handle, 0};
 }
 
-// The sharing bits of the access byte have no counterpart: POSIX does not lock files
-// against other processes.
+// The host opened the file; DOS still refuses it when it has no handle number for it or
+// when the program holds it open deny-write. Only then is a created file emptied.
+std::uint16_t PosixHost::CheckOpened(int descriptor, const HostOpen& request) {
+  if (descriptor > std::numeric_limits<Handle>::max()) return kTooManyOpenFiles;
+  if (request.writes && IsDeniedWriting(descriptor)) return kSharingViolation;
+  if (request.empties && ftruncate(descriptor, 0) != 0) {
+    return DosErrorFromErrno(errno, ErrnoContext::kFile);
+  }
+  return 0;
+}
+
+bool PosixHost::IsDeniedWriting(int descriptor) const {
+  const std::optional<FileIdentity> identity = IdentityOf(descriptor);
+  if (!identity) return false;
+  for (const auto& [handle, denied] : denied_writing_) {
+    if (denied == *identity) return true;
+  }
+  return false;
+}
+
+// Of the sharing bits only deny-write has a counterpart, and only within this process:
+// POSIX does not lock files against other processes.
 Outcome<Handle> PosixHost::OpenFile(std::string_view path, std::uint8_t access) {
   int flags = 0;
   switch (access & kAccessModeMask) {
@@ -91,33 +161,49 @@ Outcome<Handle> PosixHost::OpenFile(std::string_view path, std::uint8_t access) 
   Outcome<HostName> name = MapForFile(path);
   if (name.Failed()) return {0, name.error};
   if (!name.value.exists) return {0, Refuse(kFileNotFound)};
-  return OpenHostFile(name.value.path, flags, 0, ErrnoContext::kFile);
+  HostOpen request;
+  request.flags = flags;
+  request.writes = flags != O_RDONLY;
+  request.denies_writing = DeniesWriting(access);
+  return OpenHostFile(name.value.path, request);
 }
 
 Outcome<Handle> PosixHost::CreateFile(std::string_view path, std::uint16_t attributes) {
   Outcome<HostName> name = MapForFile(path);
   if (name.Failed()) return {0, name.error};
-  return OpenHostFile(name.value.path, O_RDWR | O_CREAT | O_TRUNC, ModeForAttributes(attributes),
-                      ErrnoContext::kCreatingFile);
+  HostOpen request;
+  request.flags = O_RDWR | O_CREAT;
+  request.mode = ModeForAttributes(attributes);
+  request.context = ErrnoContext::kCreatingFile;
+  request.writes = true;
+  request.empties = true;
+  return OpenHostFile(name.value.path, request);
 }
 
 Outcome<Handle> PosixHost::CreateNewFile(std::string_view path, std::uint16_t attributes) {
   Outcome<HostName> name = MapForFile(path);
   if (name.Failed()) return {0, name.error};
   if (name.value.exists) return {0, Refuse(kFileExists)};
-  return OpenHostFile(name.value.path, O_RDWR | O_CREAT | O_EXCL, ModeForAttributes(attributes),
-                      ErrnoContext::kCreatingFile);
+  HostOpen request;
+  request.flags = O_RDWR | O_CREAT | O_EXCL;
+  request.mode = ModeForAttributes(attributes);
+  request.context = ErrnoContext::kCreatingFile;
+  request.writes = true;
+  return OpenHostFile(name.value.path, request);
 }
 
 std::uint16_t PosixHost::CloseFile(Handle handle) {
+  denied_writing_.erase(handle);
   if (close(handle) != 0) return RefuseErrno(errno, ErrnoContext::kFile);
   return 0;
 }
 
 // A disk file gives fewer bytes than asked only at its end, so short reads from the
-// host are filled up until then.
+// host are filled up until then. DOS has no position past 32 bits to read at: such a
+// read is refused rather than let a reader's position wrap to the file's start.
 Outcome<std::uint16_t> PosixHost::ReadFile(Handle handle, std::span<std::uint8_t> into) {
   into = into.first(std::min(into.size(), kMostBytesPerCall));
+  if (ReadPassesLastPosition(handle, into.size())) return {0, Refuse(kGeneralFailure)};
   std::size_t done = 0;
   while (done < into.size()) {
     const ssize_t got = read(handle, into.data() + done, into.size() - done);
@@ -145,7 +231,8 @@ Outcome<std::uint16_t> PosixHost::WriteFile(Handle handle, std::span<const std::
     }
     return {0, 0};
   }
-  bytes = bytes.first(std::min(bytes.size(), kMostBytesPerCall));
+  // A file that reaches the last 32-bit position is as full as a disk can make it.
+  bytes = bytes.first(RoomBeforeLastPosition(handle, std::min(bytes.size(), kMostBytesPerCall)));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = write(handle, bytes.data() + done, bytes.size() - done);

@@ -5,9 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "dos/host.h"
 #include "dos/posix/broken_pipe.h"
 #include "dos/posix/command_tail.h"
+#include "dos/program_queries.h"
 
 extern char** environ;
 
@@ -19,6 +22,8 @@ constexpr Version kReportedVersion{5, 0};
 constexpr std::uint16_t kFirstSegment = 0x1000;
 // The program checks for a few hundred bytes; a POSIX stack has far more than that.
 constexpr std::size_t kStackRoom = 64 * 1024;
+constexpr std::string_view kManual = "The manual: man kvasdorn";
+constexpr std::string_view kLineEnd = "\n";
 
 std::vector<std::string> EnvironmentEntries() {
   std::vector<std::string> entries;
@@ -29,6 +34,21 @@ std::vector<std::string> EnvironmentEntries() {
 }
 
 }  // namespace
+
+// A shell user's --help or --version is answered here and the process ends; the program
+// itself never sees them.
+void AnswerQueryAndExit(PosixHost& host) {
+  const std::optional<std::string> answer = AnswerToQuery(host.CommandTail(), kManual, kLineEnd);
+  if (!answer) return;
+  std::string_view rest = *answer;
+  while (!rest.empty()) {
+    const ssize_t put = write(STDOUT_FILENO, rest.data(), rest.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(put));
+  }
+  _exit(0);
+}
 
 PosixHost::PosixHost(HostStart start)
     : command_tail_(BuildCommandTail(start.arguments)),
@@ -83,6 +103,7 @@ int RunOnHost(int argc, char** argv, HostedProgram program) {
   for (int i = 1; i < argc; ++i) start.arguments.emplace_back(argv[i]);
   start.environment = posix::EnvironmentEntries();
   posix::PosixHost host(std::move(start));
+  posix::AnswerQueryAndExit(host);
   program(host);
   return 0;
 }

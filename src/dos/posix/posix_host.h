@@ -1,6 +1,8 @@
 // The POSIX host: the DOS services the program uses, answered by a POSIX system.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -18,6 +20,23 @@ struct HostStart {
   std::vector<std::string> arguments;    // argv[1..]
   std::vector<std::string> environment;  // name=value entries, in order
   std::string working_directory = ".";   // C:'s current directory, for relative DOS paths
+};
+
+// One host file, whatever names lead to it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// How a DOS open or create becomes a host open.
+struct HostOpen {
+  int flags = 0;
+  unsigned mode = 0;
+  ErrnoContext context = ErrnoContext::kFile;
+  bool writes = false;          // refused on a file the program holds deny-write
+  bool empties = false;         // cut to nothing once the checks have passed
+  bool denies_writing = false;  // the program's other opens may not write it
 };
 
 class PosixHost final : public Dos {
@@ -66,8 +85,10 @@ class PosixHost final : public Dos {
   // Records `error` as the extended error of this failed call and returns it.
   std::uint16_t Refuse(std::uint16_t error);
   std::uint16_t RefuseErrno(int host_error, ErrnoContext context);
-  Outcome<Handle> OpenHostFile(const std::string& host_path, int flags, unsigned mode,
-                               ErrnoContext context);
+  Outcome<Handle> OpenHostFile(const std::string& host_path, const HostOpen& request);
+  // 0, or the DOS error that refuses the file the host has just opened.
+  std::uint16_t CheckOpened(int descriptor, const HostOpen& request);
+  bool IsDeniedWriting(int descriptor) const;
   Outcome<HostName> MapForFile(std::string_view path);
   std::uint16_t StartFailure(int host_error, const std::string& program);
 
@@ -77,9 +98,14 @@ class PosixHost final : public Dos {
   std::string working_directory_;
   std::array<FarPointer, 256> interrupt_vectors_{};
   std::map<std::uint16_t, std::vector<std::uint8_t>> memory_blocks_;
+  std::map<Handle, FileIdentity> denied_writing_;  // the handles open deny-write
   std::uint16_t next_segment_;
   std::uint16_t extended_error_ = 0;
   std::uint16_t child_return_code_ = 0;
 };
+
+// When the command tail is --help or --version: prints the answer and ends the process
+// with exit status 0. Returns for every other tail.
+void AnswerQueryAndExit(PosixHost& host);
 
 }  // namespace kvasdorn::dos::posix

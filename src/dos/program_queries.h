@@ -1,0 +1,20 @@
+// What a user at a shell asks of the program itself rather than of a board: `--help`
+// and `--version`. The hosts with a shell answer them before the program starts; DOS
+// hands both to the program as parameters like any other.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kvasdorn::dos {
+
+// The text to print when the command tail (DOS's form: the text after the program's
+// name, up to its CR) is exactly one of the two queries; nothing for any other tail.
+// `manual` says where the manual is on this host; every line ends with `line_end`.
+std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_tail,
+                                         std::string_view manual, std::string_view line_end);
+
+}  // namespace kvasdorn::dos
