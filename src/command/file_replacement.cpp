@@ -18,6 +18,7 @@
 #include "command/link_target.h"
 #include "command/temporary_file.h"
 #include "dos/posix/errno_mapping.h"
+#include "dos/posix/regular_file.h"
 
 namespace kvasdorn::command {
 
@@ -193,8 +194,11 @@ std::uint16_t ReserveRoom(int source, int descriptor, off_t old_size) {
 
 // Every name of the file sees the new contents; a reader may see them half written.
 std::uint16_t WriteInPlace(int source, const LinkTarget& target) {
-  OpenFile file(open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (file.descriptor() < 0) return FileError(errno);
+  // Whatever took the file's place since it was looked at must not be written or waited on.
+  const dos::Outcome<int> opened = dos::posix::OpenRegularFile(
+      target.path, O_WRONLY | O_NOFOLLOW, 0, dos::posix::ErrnoContext::kFile);
+  if (opened.Failed()) return opened.error;
+  OpenFile file(opened.value);
   if (std::uint16_t failed = ReserveRoom(source, file.descriptor(), target.status.st_size)) {
     return failed;
   }
