@@ -29,7 +29,8 @@ list(FILTER KVASDORN_DOS_LOGIC EXCLUDE REGEX "src/dos/program_queries\\.cpp$")
 kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_DOS_LOGIC} ${KVASDORN_DOS_RUNTIME})
 
 # The DOSBox tests' own small DOS programs, on the same runtime.
-set(KVASDORN_DOS_TOOL_RUNTIME ${KVASDORN_DOS_RUNTIME} src/process/fatal_report.cpp)
+set(KVASDORN_DOS_TOOL_RUNTIME ${KVASDORN_DOS_RUNTIME} src/process/termination.cpp
+    src/process/console.cpp)
 kvasdorn_dos_program(dos_screen_dump SCRDUMP tests/dosbox/tools/screen_dump.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_vectors VECTORS tests/dosbox/tools/vectors.cpp

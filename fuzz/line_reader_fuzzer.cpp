@@ -6,9 +6,7 @@
 #include <span>
 
 #include "fuzz_check.h"
-#include "records/line_bytes.h"
-#include "records/line_reader.h"
-#include "records/line_record.h"
+#include "records/line_format.h"
 
 namespace {
 

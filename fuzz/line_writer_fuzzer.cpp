@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "records/line_bytes.h"
-#include "records/line_reader.h"
-#include "records/line_record.h"
-#include "records/line_writer.h"
+#include "records/line_format.h"
 
 namespace {
 

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "process/termination.h"
-#include "records/finish_file_call.h"
-#include "records/line_writer.h"
-#include "records/map_dos_error.h"
 #include "records/record_file.h"
+#include "records/line_format.h"
+#include "records/file_status.h"
 #include "sim/simulated_pc.h"
 #include "support/door_text.h"
 #include "support/named_record_file.h"

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "records/line_reader.h"
-#include "records/line_writer.h"
+#include "records/line_format.h"
 
 namespace kvasdorn {
 namespace {

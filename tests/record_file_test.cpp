@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "process/termination.h"
-#include "records/line_writer.h"
+#include "records/line_format.h"
 #include "sim/simulated_pc.h"
 #include "support/named_record_file.h"
 

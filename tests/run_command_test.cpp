@@ -24,16 +24,17 @@ class RunCommandTest : public testing::Test {
     });
   }
 
-  // Runs the command and returns the ReturnCode it left.
+  // Runs the command and returns what it said of the start. ReturnCode is the
+  // program's to set: the command leaves it as it was.
   std::uint16_t Run(std::optional<std::string_view> text) {
-    std::uint16_t left = 0xFFFF;
+    std::uint16_t started = 0xFFFF;
     exit_status_ = pc_.Run([&](ProcessState& process) {
       process.return_code = 1234;
-      RunCommand(process, text, kHere);
-      left = process.return_code;
+      started = RunCommand(process, text, kHere);
+      EXPECT_EQ(process.return_code, 1234);
       StopProgram(process, kHere);
     });
-    return left;
+    return started;
   }
 
   std::string Tail() const {
@@ -136,8 +137,7 @@ TEST_P(ComspecSearchTest, FindsTheInterpreterPath) {
   pc.SetEnvironment(GetParam().entries);
   std::uint16_t left = 0;
   pc.Run([&](ProcessState& process) {
-    RunCommand(process, "COPY A B", kHere);
-    left = process.return_code;
+    left = RunCommand(process, "COPY A B", kHere);
     StopProgram(process, kHere);
   });
   ASSERT_EQ(pc.Execs().size(), 1u);
@@ -167,8 +167,7 @@ TEST(ComspecLimitTest, PathLongerThanTheWorkAreaIsNotStarted) {
   pc.InstallProgram(path, [](sim::SimulatedPc&, const sim::ExecRecord&) { return 0; });
   std::uint16_t left = 0;
   pc.Run([&](ProcessState& process) {
-    RunCommand(process, "COPY A B", kHere);
-    left = process.return_code;
+    left = RunCommand(process, "COPY A B", kHere);
     StopProgram(process, kHere);
   });
   EXPECT_EQ(left, dos::kFileNotFound);

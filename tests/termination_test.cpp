@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "process/fatal_report.h"
 #include "sim/simulated_pc.h"
 
 namespace kvasdorn {

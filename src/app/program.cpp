@@ -19,7 +19,6 @@ constexpr std::uint16_t kShortestParameter = 3;
 
 void RunProgram(ProcessState& process) {
   const ProgramParameter parameter = StartUp(process);
-  process.return_code = 0;
   if (parameter.Length() < kShortestParameter) {
     ShowText(process, kUsageMessage, true, locations::kShowUsage);
     StopProgram(process, locations::kStopAfterUsage);

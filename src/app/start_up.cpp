@@ -23,8 +23,8 @@ void InstallTraps(ProcessState& process) {
 }  // namespace
 
 ProgramParameter StartUp(ProcessState& process) {
-  process.return_code = 0;
-  process.options.reset();
+  // The process's working state (ReturnCode 0, no option set) is that of a new
+  // ProcessState: each run builds its own.
   SaveTraps(process);
   if (process.dos.GetVersion().major == 0) {
     AbortProgram(process, "QV: DOS 2.0 required", nullptr, locations::kStartUp);

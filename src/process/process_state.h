@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "dos/dos.h"
-#include "process/console_state.h"
-#include "process/file_registry.h"
+#include "process/console.h"
+#include "process/termination.h"
 
 namespace kvasdorn {
 
@@ -26,6 +26,8 @@ struct ProcessState {
   ProcessState& operator=(const ProcessState&) = delete;
 
   dos::Dos& dos;
+  // Set by the installing of the result (the speed's status) and by AbortProgram (99);
+  // read by nothing but StopProgram.
   std::uint16_t return_code = 0;
   FileRegistry file_registry;
   ConsoleState console;

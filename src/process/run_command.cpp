@@ -1,11 +1,11 @@
-// Running one command line through the interpreter and waiting for it.
+// Running one command line through the interpreter and waiting for it: the tail, the
+// COMSPEC search as DOS programs have always made it, and EXEC.
 #include "process/run_command.h"
 
-#include <cstdint>
-#include <span>
+#include <algorithm>
 
-#include "process/command_tail.h"
-#include "process/interpreter_path.h"
+#include "dos/dos_text.h"
+#include "process/process_state.h"
 #include "process/termination.h"
 
 namespace kvasdorn {
@@ -15,6 +15,8 @@ constexpr std::size_t kWorkArea = 246;
 constexpr std::size_t kStackReserve = 576;
 // Host paths are longer than DOS's 77 characters; past this the start is refused.
 constexpr std::size_t kLongestInterpreterPath = 255;
+constexpr std::string_view kRunOnce = "/C ";
+constexpr std::string_view kInterpreterEntry = "COMSPEC=";
 
 void CheckStackRoom(ProcessState& process, RequestLocation where) {
   if (process.dos.StackRoom() < kWorkArea + kStackReserve) {
@@ -43,10 +45,40 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
 
 }  // namespace
 
-void RunCommand(ProcessState& process, std::optional<std::string_view> text,
-                RequestLocation where) {
+CommandTail BuildCommandTail(std::optional<std::string_view> text) {
+  CommandTail tail;
+  if (!text) {
+    tail.bytes[0] = 0x00;
+    tail.bytes[1] = dos::kCarriageReturn;
+    tail.size = 2;
+    return tail;
+  }
+  const std::size_t length = std::min(text->size(), kLongestCommandText);
+  tail.bytes[0] = static_cast<std::uint8_t>(kRunOnce.size() + length);
+  std::copy(kRunOnce.begin(), kRunOnce.end(), tail.bytes.begin() + 1);
+  std::copy_n(text->begin(), length, tail.bytes.begin() + kCommandTextOffset);
+  tail.bytes[kCommandTextOffset + length] = dos::kCarriageReturn;
+  tail.size = kCommandTextOffset + length + 1;
+  return tail;
+}
+
+std::optional<std::string_view> FindInterpreterPath(std::span<const std::uint8_t> environment) {
+  const std::string_view block(reinterpret_cast<const char*>(environment.data()),
+                               environment.size());
+  std::size_t at = 0;
+  while (at < block.size() && block[at] != '\0') {
+    const std::size_t end = std::min(block.find('\0', at), block.size());
+    const std::string_view entry = block.substr(at, end - at);
+    if (entry.starts_with(kInterpreterEntry)) return entry.substr(kInterpreterEntry.size());
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::uint16_t RunCommand(ProcessState& process, std::optional<std::string_view> text,
+                         RequestLocation where) {
   CheckStackRoom(process, where);
-  process.return_code = StartInterpreter(process, text);
+  return StartInterpreter(process, text);
 }
 
 }  // namespace kvasdorn

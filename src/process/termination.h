@@ -1,15 +1,58 @@
-// The two ways the process ends: the orderly stop and the fatal stop with its report.
+// Every way the process ends: the orderly stop, the fatal stop with its report, and the
+// list of record files opened at least once, through which the stop closes whatever is
+// still open. That close can fail fatally in turn: the fatal mark makes the second
+// failure end the process at once.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
-#include "process/file_registry.h"
-#include "process/process_state.h"
+#include "process/bounded_text.h"
 #include "process/request_location.h"
 
 namespace kvasdorn {
 
+struct ProcessState;
+
 inline constexpr std::uint16_t kFatalReturnCode = 99;
+
+enum class CloseKind { OrdinaryClose, FinalClose };
+
+// "C:CHAIN.TXT": drive, ":", a name of up to 8 and an extension of up to 3 characters.
+inline constexpr std::size_t kLongestShortName = 14;
+using ShortNameText = BoundedText<kLongestShortName>;
+
+// A record file as the stop and the report see it. Record files (records/record_file.h)
+// build on this layer and end the program through AbortProgram when a call fails; the
+// stop then closes every one still open through these three members. RecordFile is the
+// program's one kind; the termination tests enter files of their own.
+class RegisteredFile {
+ public:
+  virtual bool IsOpen() const = 0;
+  virtual void Close(ProcessState& process, CloseKind kind, RequestLocation where) = 0;
+  // Empty while the file's name parts were never filled.
+  virtual std::optional<ShortNameText> ShortName() const = 0;
+
+  RegisteredFile* next_registered = nullptr;
+
+ protected:
+  ~RegisteredFile() = default;
+};
+
+class FileRegistry {
+ public:
+  // Puts `file` at the front; the caller enters each file once.
+  void Enter(RegisteredFile& file) {
+    file.next_registered = front_;
+    front_ = &file;
+  }
+  RegisteredFile* Front() const { return front_; }
+
+ private:
+  RegisteredFile* front_ = nullptr;
+};
 
 // Gives back the console, closes every registered file still open (newest first, with
 // FinalClose), puts the trap handlers back and ends with ReturnCode's low 8 bits.
@@ -19,5 +62,16 @@ inline constexpr std::uint16_t kFatalReturnCode = 99;
 // stands for the subject's short name.
 [[noreturn]] void AbortProgram(ProcessState& process, std::string_view message,
                                const RegisteredFile* subject, RequestLocation where);
+
+inline constexpr std::string_view kUnopenedFile = "<UNOPENED-FILE>";
+
+// The message with '#' replaced by the subject's short name, framed by the lines that
+// say where the program stopped.
+// Room for the longest message the program has, with its subject expanded.
+inline constexpr std::size_t kLongestFatalReport = 192;
+using FatalReport = BoundedText<kLongestFatalReport>;
+
+FatalReport BuildFatalReport(std::string_view message, const RegisteredFile* subject,
+                             RequestLocation where);
 
 }  // namespace kvasdorn

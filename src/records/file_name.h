@@ -8,7 +8,7 @@
 #include <span>
 
 #include "process/bounded_text.h"
-#include "process/file_registry.h"
+#include "process/termination.h"
 
 namespace kvasdorn {
 

@@ -1,9 +1,13 @@
-// The two-character status every record-file operation leaves, and the call status.
+// File error reporting: the two-character status every record-file operation leaves, the
+// call status, how a DOS refusal becomes a status, and which statuses end the program.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "dos/dos.h"
+#include "process/bounded_text.h"
 
 namespace kvasdorn {
 
@@ -31,5 +35,19 @@ inline constexpr FileStatus kStatusProtectedFile{{'9', 'I'}};
 using CallStatus = std::uint16_t;
 inline constexpr CallStatus kCallSucceeded = 0;
 inline constexpr CallStatus kCallFailed = 1;
+
+// The status for an extended error under DOS 3.0 or later.
+FileStatus StatusOfExtendedError(std::uint16_t extended_error);
+
+// Called right after the refused call: under DOS 3.0 and later DOS is asked for that
+// call's extended error; DOS 2.x has none to give, and every refusal there is "92".
+FileStatus MapDosError(dos::Dos& dos);
+
+// True for the statuses that end the program when the file aborts on errors.
+bool EndsProgram(FileStatus status);
+
+// "QV: File status 92 on #", the '#' standing for the file's short name.
+using AbortMessageText = BoundedText<24>;
+AbortMessageText AbortMessage(FileStatus status);
 
 }  // namespace kvasdorn

@@ -1,11 +1,326 @@
-// What the stop and the fatal report ask of a record file.
+// A record file and its five operations. The bytes pass through one 1,024-byte block of
+// DOS memory; the operations keep their state in the file, and each ends in Finish, which
+// either gives the call's status back or, for a failure that ends the program, goes to
+// AbortProgram, whose stop closes the record files still open.
 #include "records/record_file.h"
 
+#include <algorithm>
+#include <array>
+
 namespace kvasdorn {
+namespace {
+
+using Block = RecordFile::Block;
+
+constexpr std::uint16_t kParagraphSize = 16;
+constexpr std::uint16_t kBlockParagraphs = kBlockSize / kParagraphSize;
+constexpr std::uint8_t kReadDenyWrite = 0x20;
+constexpr std::uint8_t kReadDenyNone = 0x40;
+constexpr std::uint8_t kReadCompatible = 0x00;  // DOS 2.x knows no sharing
+constexpr std::uint8_t kFirstDosWithSharing = 3;
+constexpr std::uint8_t kFirstDosWithCreateNew = 3;
+constexpr std::uint16_t kNormalAttributes = 0;
+constexpr std::size_t kHeaderLength = 4;
+constexpr std::size_t kProbeLength = 2;
+
+// --- The block ---
+
+// False when DOS has no memory for it.
+bool TakeBlock(dos::Dos& dos, Block& block) {
+  const dos::Outcome<dos::MemoryBlock> memory = dos.AllocateMemory(kBlockParagraphs);
+  if (memory.Failed()) return false;
+  block = Block{};
+  block.memory = memory.value;
+  block.taken = true;
+  return true;
+}
+
+void GiveBackBlock(dos::Dos& dos, Block& block) {
+  if (!block.taken) return;
+  // What DOS answers is not looked at: the file is finished with either way.
+  dos.FreeMemory(block.memory);
+  block = Block{};
+}
+
+// Reads the block that begins at `position`. After a read DOS refuses the reader sees the
+// end mark, and `read_failed` tells the operation that the file did not really end
+// there: a door file cut short must never pass for a complete one.
+void FillBlock(dos::Dos& dos, dos::Handle handle, Block& block, std::uint32_t position) {
+  block.position = position;
+  block.offset = 0;
+  block.valid = 0;
+  block.end_of_data = true;
+  if (dos.SeekFile(handle, position).Failed()) {
+    block.read_failed = true;
+    return;
+  }
+  const dos::Outcome<std::uint16_t> read =
+      dos.ReadFile(handle, block.memory.bytes.first(kBlockSize));
+  if (read.Failed()) {
+    block.read_failed = true;
+    return;
+  }
+  block.valid = read.value;
+  block.end_of_data = read.value == 0;
+}
+
+// The file's bytes as the line reader takes them: from the block, with the next block
+// read from DOS when this one is used up.
+class BlockInput final : public ByteSource {
+ public:
+  BlockInput(dos::Dos& dos, dos::Handle handle, Block& block)
+      : dos_(dos), handle_(handle), block_(block) {}
+
+  std::span<const std::uint8_t> Bytes() override {
+    if (block_.offset >= block_.valid && !block_.end_of_data) {
+      FillBlock(dos_, handle_, block_, block_.position + static_cast<std::uint32_t>(block_.valid));
+    }
+    return block_.memory.bytes.subspan(block_.offset, block_.valid - block_.offset);
+  }
+  void Take(std::size_t count) override { block_.offset += count; }
+
+ private:
+  dos::Dos& dos_;
+  dos::Handle handle_;
+  Block& block_;
+};
+
+// Writes the bytes stored so far at the block's file position: "34" when DOS wrote
+// fewer than asked, a refusal's status from MapDosError.
+FileStatus WriteBlock(dos::Dos& dos, dos::Handle handle, Block& block) {
+  if (block.handle_position != block.position && dos.SeekFile(handle, block.position).Failed()) {
+    block.handle_position.reset();
+    return MapDosError(dos);
+  }
+  const dos::Outcome<std::uint16_t> written =
+      dos.WriteFile(handle, block.memory.bytes.first(block.offset));
+  if (written.Failed()) {
+    block.handle_position.reset();
+    return MapDosError(dos);
+  }
+  block.handle_position = block.position + written.value;
+  return written.value < block.offset ? kStatusDiskFull : kStatusSuccess;
+}
+
+// Stores `bytes` into the block; a full block is written out first whenever another
+// byte is to go in. Stops at the first failed write and gives its status.
+FileStatus StoreBytes(dos::Dos& dos, dos::Handle handle, Block& block,
+                      std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    if (block.offset == kBlockSize) {
+      // A block that failed stays where it is, full, so a later store tries it again.
+      const FileStatus written = WriteBlock(dos, handle, block);
+      if (written != kStatusSuccess) return written;
+      block.position += kBlockSize;
+      block.offset = 0;
+    }
+    const std::size_t count = std::min(bytes.size(), kBlockSize - block.offset);
+    std::copy_n(bytes.begin(), count, block.memory.bytes.begin() + block.offset);
+    block.offset += count;
+    bytes = bytes.subspan(count);
+  }
+  return kStatusSuccess;
+}
+
+// --- What the opens find on the disk ---
+
+enum class Beginning { Text, RecordHeader, Unreadable };
+
+// A file whose second byte is the end mark begins with the header of another record
+// organisation. Whatever record length it names, this system reads only text.
+Beginning ExamineBeginning(dos::Dos& dos, dos::Handle handle) {
+  std::array<std::uint8_t, kHeaderLength> header{};
+  if (dos.SeekFile(handle, 0).Failed()) return Beginning::Unreadable;
+  const dos::Outcome<std::uint16_t> read = dos.ReadFile(handle, header);
+  if (read.Failed()) return Beginning::Unreadable;
+  const bool header_found = read.value == kHeaderLength && header[1] == kEndMark;
+  return header_found ? Beginning::RecordHeader : Beginning::Text;
+}
+
+bool IsOrganisationLetter(std::uint8_t byte) { return byte >= 'A' && byte <= 'Z'; }
+
+// An upper-case letter and the end mark begin a file of another organisation, which a
+// text file must never overwrite.
+bool HoldsOtherOrganisation(dos::Dos& dos, std::string_view path, std::uint8_t access) {
+  const dos::Outcome<dos::Handle> opened = dos.OpenFile(path, access);
+  if (opened.Failed()) return false;
+  std::array<std::uint8_t, kProbeLength> probe{};
+  const dos::Outcome<std::uint16_t> read = dos.ReadFile(opened.value, probe);
+  dos.CloseFile(opened.value);
+  return !read.Failed() && read.value == kProbeLength && IsOrganisationLetter(probe[0]) &&
+         probe[1] == kEndMark;
+}
+
+}  // namespace
+
+// The operations, with the file's private state at hand.
+class RecordFileOperations {
+ public:
+  static FileStatus OpenForInput(ProcessState& process, RecordFile& file);
+  static FileStatus OpenForOutput(ProcessState& process, RecordFile& file);
+  static FileStatus ReadFromFile(ProcessState& process, RecordFile& file);
+  static FileStatus WriteToFile(ProcessState& process, RecordFile& file, std::size_t length);
+  static FileStatus CloseTheFile(ProcessState& process, RecordFile& file, CloseKind kind);
+
+ private:
+  static FileStatus BeginOpen(ProcessState& process, RecordFile& file, ResolvedName& resolved);
+  static FileStatus AbandonOpen(ProcessState& process, RecordFile& file, FileStatus status);
+  static FileStatus GiveUpOpenFile(ProcessState& process, RecordFile& file, dos::Handle handle,
+                                   FileStatus status);
+  static FileStatus FinishOutput(dos::Dos& dos, RecordFile& file);
+};
+
+// The state check, the registration at the first attempt, the name and the block.
+// Success leaves `resolved` filled and the block taken.
+FileStatus RecordFileOperations::BeginOpen(ProcessState& process, RecordFile& file,
+                                           ResolvedName& resolved) {
+  if (file.IsOpen() || file.state_ == OpenState::ClosedFinal) return kStatusWrongState;
+  if (!file.registered_) {
+    process.file_registry.Enter(file);
+    file.registered_ = true;
+  }
+  const std::span<const char> field = file.NameField();
+  const std::uint8_t current_drive = NamesDrive(field) ? 0 : process.dos.GetCurrentDrive();
+  std::optional<ResolvedName> name = ResolveFileName(field, current_drive);
+  if (!name) return kStatusBadName;
+  if (!TakeBlock(process.dos, file.block_)) return kStatusNoMemory;
+  resolved = *name;
+  return kStatusSuccess;
+}
+
+// Ends an open that DOS refused or that found a file it must not take: the status of
+// that failure, the block given back, the file not open.
+FileStatus RecordFileOperations::AbandonOpen(ProcessState& process, RecordFile& file,
+                                             FileStatus status) {
+  GiveBackBlock(process.dos, file.block_);
+  return status;
+}
+
+FileStatus RecordFileOperations::GiveUpOpenFile(ProcessState& process, RecordFile& file,
+                                                dos::Handle handle, FileStatus status) {
+  process.dos.CloseFile(handle);
+  return AbandonOpen(process, file, status);
+}
+
+// Shared so that nobody writes the file meanwhile, and refused when it is no text file.
+FileStatus RecordFileOperations::OpenForInput(ProcessState& process, RecordFile& file) {
+  ResolvedName resolved;
+  if (const FileStatus begun = BeginOpen(process, file, resolved); begun != kStatusSuccess) {
+    return begun;
+  }
+  dos::Dos& dos = process.dos;
+  const std::uint8_t access =
+      dos.GetVersion().major >= kFirstDosWithSharing ? kReadDenyWrite : kReadCompatible;
+  const dos::Outcome<dos::Handle> opened = dos.OpenFile(resolved.dos_path.View(), access);
+  file.name_parts_ = resolved.parts;
+  if (opened.Failed()) return AbandonOpen(process, file, MapDosError(dos));
+
+  // Names of this program always give disk files; the answer changes nothing.
+  dos.GetDeviceInformation(opened.value);
+  const Beginning beginning = ExamineBeginning(dos, opened.value);
+  if (beginning == Beginning::Unreadable) {
+    return GiveUpOpenFile(process, file, opened.value, MapDosError(dos));
+  }
+  if (beginning == Beginning::RecordHeader) {
+    return GiveUpOpenFile(process, file, opened.value, kStatusBadName);
+  }
+  file.block_.read_failed = false;
+  FillBlock(dos, opened.value, file.block_, 0);
+  if (file.block_.read_failed) {
+    return GiveUpOpenFile(process, file, opened.value, MapDosError(dos));
+  }
+  file.handle_ = opened.value;
+  file.state_ = OpenState::OpenForInput;
+  return kStatusSuccess;
+}
+
+// A new file, or an existing one emptied unless it looks like a file of another record
+// organisation.
+FileStatus RecordFileOperations::OpenForOutput(ProcessState& process, RecordFile& file) {
+  ResolvedName resolved;
+  if (const FileStatus begun = BeginOpen(process, file, resolved); begun != kStatusSuccess) {
+    return begun;
+  }
+  dos::Dos& dos = process.dos;
+  const bool has_create_new = dos.GetVersion().major >= kFirstDosWithCreateNew;
+  dos::Outcome<dos::Handle> created;
+  if (has_create_new) created = dos.CreateNewFile(resolved.dos_path.View(), kNormalAttributes);
+  if (!has_create_new || created.Failed()) {
+    const std::uint8_t probe_access = has_create_new ? kReadDenyNone : kReadCompatible;
+    if (HoldsOtherOrganisation(dos, resolved.dos_path.View(), probe_access)) {
+      file.name_parts_ = resolved.parts;
+      return AbandonOpen(process, file, kStatusProtectedFile);
+    }
+    created = dos.CreateFile(resolved.dos_path.View(), kNormalAttributes);
+  }
+  file.name_parts_ = resolved.parts;
+  if (created.Failed()) return AbandonOpen(process, file, MapDosError(dos));
+
+  // Names of this program always give disk files; the answer changes nothing.
+  dos.GetDeviceInformation(created.value);
+  file.handle_ = created.value;
+  file.block_.handle_position = 0;  // a file DOS has just created is at its start
+  file.line_end_pending_ = false;
+  file.state_ = OpenState::OpenForOutput;
+  return kStatusSuccess;
+}
+
+FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
+  if (file.state_ != OpenState::OpenForInput) return kStatusWrongState;
+  BlockInput input(process.dos, file.handle_, file.block_);
+  const LineResult result = ReadLine(input, file.record);
+  if (file.block_.read_failed) return MapDosError(process.dos);
+  return result == LineResult::EndOfFile ? kStatusEndOfFile : kStatusSuccess;
+}
+
+FileStatus RecordFileOperations::WriteToFile(ProcessState& process, RecordFile& file,
+                                             std::size_t length) {
+  if (file.state_ != OpenState::OpenForOutput) return kStatusWrongState;
+  const LineBytes line = FormatLine(file.record, length, file.line_end_pending_);
+  const FileStatus stored = StoreBytes(process.dos, file.handle_, file.block_, line.View());
+  if (stored == kStatusSuccess) file.line_end_pending_ = true;
+  return stored;
+}
+
+// An output file gets its end mark and its last block first. A failed last write leaves
+// the handle open: DOS closes it when the process ends. A host that reports write errors
+// only at the close (a network disk) refuses the close: the file may then be incomplete,
+// and is refused like any other call.
+FileStatus RecordFileOperations::FinishOutput(dos::Dos& dos, RecordFile& file) {
+  FileStatus status = StoreBytes(dos, file.handle_, file.block_, {&kEndMark, 1});
+  if (status == kStatusSuccess) status = WriteBlock(dos, file.handle_, file.block_);
+  if (status == kStatusSuccess && dos.CloseFile(file.handle_) != 0) status = MapDosError(dos);
+  return status;
+}
+
+FileStatus RecordFileOperations::CloseTheFile(ProcessState& process, RecordFile& file,
+                                              CloseKind kind) {
+  if (!file.IsOpen()) return kStatusWrongState;
+  const bool output = file.state_ == OpenState::OpenForOutput;
+  // Marked closed before anything can fail, so that the stop never closes it twice.
+  file.state_ = kind == CloseKind::FinalClose ? OpenState::ClosedFinal : OpenState::ClosedOrdinary;
+  FileStatus status = kStatusSuccess;
+  if (output) {
+    status = FinishOutput(process.dos, file);
+  } else {
+    process.dos.CloseFile(file.handle_);
+  }
+  GiveBackBlock(process.dos, file.block_);
+  return status;
+}
+
+CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
+                          RequestLocation where) {
+  file.status_ = status;
+  if (status.IsSuccess()) return kCallSucceeded;
+  if (!file.AbortOnError() || !EndsProgram(status)) return kCallFailed;
+  AbortProgram(process, AbortMessage(status).View(), &file, where);
+}
+
+// --- What the stop and the fatal report ask of a record file ---
 
 bool RecordFile::IsOpen() const {
-  return internals_.state == OpenState::OpenForInput ||
-         internals_.state == OpenState::OpenForOutput;
+  return state_ == OpenState::OpenForInput || state_ == OpenState::OpenForOutput;
 }
 
 void RecordFile::Close(ProcessState& process, CloseKind kind, RequestLocation where) {
@@ -13,8 +328,34 @@ void RecordFile::Close(ProcessState& process, CloseKind kind, RequestLocation wh
 }
 
 std::optional<ShortNameText> RecordFile::ShortName() const {
-  if (!internals_.name_parts) return std::nullopt;
-  return ShortNameOf(*internals_.name_parts);
+  if (!name_parts_) return std::nullopt;
+  return ShortNameOf(*name_parts_);
+}
+
+// --- The operations as the program's logic calls them ---
+
+CallStatus OpenInput(ProcessState& process, RecordFile& file, RequestLocation where) {
+  return FinishFileCall(process, file, RecordFileOperations::OpenForInput(process, file), where);
+}
+
+CallStatus OpenOutput(ProcessState& process, RecordFile& file, RequestLocation where) {
+  return FinishFileCall(process, file, RecordFileOperations::OpenForOutput(process, file), where);
+}
+
+CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation where) {
+  return FinishFileCall(process, file, RecordFileOperations::ReadFromFile(process, file), where);
+}
+
+CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t length,
+                       RequestLocation where) {
+  return FinishFileCall(process, file, RecordFileOperations::WriteToFile(process, file, length),
+                        where);
+}
+
+CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
+                     RequestLocation where) {
+  return FinishFileCall(process, file, RecordFileOperations::CloseTheFile(process, file, kind),
+                        where);
 }
 
 }  // namespace kvasdorn

@@ -1,34 +1,28 @@
-// A text file seen as a sequence of 76-character records: open, read, write, close.
+// A text file seen as a sequence of 76-character records, with its five operations:
+// open for input or output, read the next line, write a line, close. Every operation
+// ends in FinishFileCall, where a failure either comes back to the caller or ends the
+// program; that stop then closes every record file still open, through the registry of
+// process/termination.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "dos/dos.h"
-#include "process/file_registry.h"
 #include "process/process_state.h"
 #include "process/request_location.h"
-#include "records/block_buffer.h"
+#include "process/termination.h"
 #include "records/file_name.h"
 #include "records/file_status.h"
-#include "records/line_record.h"
+#include "records/line_format.h"
 
 namespace kvasdorn {
 
 enum class OpenState { NeverOpened, OpenForInput, OpenForOutput, ClosedOrdinary, ClosedFinal };
-enum class PendingLineEnd { None, CarriageReturn };
 
-// What the operations keep in a file from one call to the next.
-struct RecordFileInternals {
-  OpenState state = OpenState::NeverOpened;
-  FileStatus status = kStatusSuccess;
-  std::optional<NameParts> name_parts;
-  dos::Handle handle = 0;
-  BlockBuffer block;
-  PendingLineEnd pending_line_end = PendingLineEnd::None;
-  bool registered = false;
-};
+inline constexpr std::size_t kBlockSize = 1024;
 
 class RecordFile final : public RegisteredFile {
  public:
@@ -46,15 +40,40 @@ class RecordFile final : public RegisteredFile {
 
   std::span<const char> NameField() const { return name_field_; }
   bool AbortOnError() const { return abort_on_error_; }
-  OpenState State() const { return internals_.state; }
-  FileStatus Status() const { return internals_.status; }
+  OpenState State() const { return state_; }
+  FileStatus Status() const { return status_; }
+
+  // The 1,024-byte block through which the file's bytes pass, taken from DOS memory at
+  // open and given back at close.
+  struct Block {
+    dos::MemoryBlock memory;
+    bool taken = false;
+    std::uint32_t position = 0;  // file position of the block's first byte
+    std::size_t offset = 0;      // next byte within the block
+    std::size_t valid = 0;       // input: bytes of the block read from the file
+    bool end_of_data = false;    // input: DOS had no further bytes to give
+    bool read_failed = false;    // input: DOS refused a seek or read of the file
+    // Output: where DOS's file position for the handle stands, while it is known, so
+    // that a block that begins there is written without a seek. Unknown after a
+    // refused call.
+    std::optional<std::uint32_t> handle_position;
+  };
 
  private:
-  friend struct RecordFileAccess;  // the operations, in records/record_file_access.h
+  // The five operations and their common end, in record_file.cpp.
+  friend class RecordFileOperations;
+  friend CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
+                                   RequestLocation where);
 
   std::span<const char> name_field_;
   bool abort_on_error_;
-  RecordFileInternals internals_;
+  OpenState state_ = OpenState::NeverOpened;
+  FileStatus status_ = kStatusSuccess;
+  std::optional<NameParts> name_parts_;
+  dos::Handle handle_ = 0;
+  Block block_;
+  bool line_end_pending_ = false;  // the last line written still waits for its LF
+  bool registered_ = false;
 };
 
 CallStatus OpenInput(ProcessState& process, RecordFile& file, RequestLocation where);
@@ -66,5 +85,11 @@ CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t leng
                        RequestLocation where);
 CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
                      RequestLocation where);
+
+// The end of every operation: the status goes into the file, and a failure either comes
+// back to the caller or, when the file aborts on errors and the status ends the program,
+// goes to AbortProgram. Returns the call status, or does not return at all.
+CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
+                          RequestLocation where);
 
 }  // namespace kvasdorn

@@ -9,7 +9,7 @@
 #include "fault_sweep/expectation.h"
 #include "fault_sweep/leftovers.h"
 #include "fault_sweep/run_calls.h"
-#include "records/line_record.h"
+#include "records/line_format.h"
 #include "sim/sim_interpreter.h"
 #include "support/door_text.h"
 

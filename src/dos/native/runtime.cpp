@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dos/native/native_host.h"
-#include "process/fatal_report.h"
+#include "process/termination.h"
 
 namespace kvasdorn::dos::native {
 namespace {

@@ -1,11 +1,11 @@
-// The reading side of the line format.
-#include "records/line_reader.h"
+// Both sides of the line format.
+#include "records/line_format.h"
 
 #include <algorithm>
-
-#include "records/line_bytes.h"
+#include <cstring>
 
 namespace kvasdorn {
+
 namespace {
 
 // Walks the source's runs, telling the source what was taken only when the next run is
@@ -84,6 +84,76 @@ LineResult ReadLine(ByteSource& source, LineRecord& record) {
   }
   cursor.Finish();
   return LineResult::Line;
+}
+
+// --- Writing ---
+
+namespace {
+
+using Word = std::uint64_t;
+constexpr Word kSpaceWord = kSpace * (~Word{0} / 0xFF);  // every byte a space
+
+// Builds the line in place, so that it is returned without a copy.
+class LineBuilder {
+ public:
+  explicit LineBuilder(LineBytes& line) : line_(line) {}
+  void Add(std::uint8_t byte) { line_.bytes[line_.size++] = byte; }
+  void Add(std::span<const std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), line_.bytes.begin() + line_.size);
+    line_.size += bytes.size();
+  }
+
+ private:
+  LineBytes& line_;
+};
+
+bool HoldsQuote(std::span<const std::uint8_t> characters) {
+  return std::any_of(characters.begin(), characters.end(),
+                     [](std::uint8_t byte) { return byte == kApostrophe || byte == kDoubleQuote; });
+}
+
+// Records are mostly padding: whole words of spaces go first, the rest byte by byte.
+std::span<const std::uint8_t> WithoutTrailingSpaces(std::span<const std::uint8_t> characters) {
+  std::size_t length = characters.size();
+  for (Word word = 0; length >= sizeof word; length -= sizeof word) {
+    std::memcpy(&word, characters.data() + length - sizeof word, sizeof word);
+    if (word != kSpaceWord) break;
+  }
+  while (length > 0 && characters[length - 1] == kSpace) --length;
+  return characters.first(length);
+}
+
+// A group of 8 that ends in two spaces becomes its text and one TAB; the last group is
+// never packed, so the line reads back exactly as it was.
+void AddPacked(std::span<const std::uint8_t> characters, LineBuilder& line) {
+  while (characters.size() > kTabWidth) {
+    const std::span<const std::uint8_t> group = characters.first(kTabWidth);
+    if (group[kTabWidth - 2] == kSpace && group[kTabWidth - 1] == kSpace) {
+      line.Add(WithoutTrailingSpaces(group));
+      line.Add(kTab);
+    } else {
+      line.Add(group);
+    }
+    characters = characters.subspan(kTabWidth);
+  }
+  line.Add(characters);
+}
+
+}  // namespace
+
+LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line) {
+  const std::span<const std::uint8_t> characters = WithoutTrailingSpaces(
+      std::span<const std::uint8_t>(record).first(std::min(length, kRecordLength)));
+  LineBytes bytes;
+  LineBuilder line(bytes);
+  if (after_line) line.Add(kLineFeed);
+  if (HoldsQuote(characters)) {
+    line.Add(characters);
+  } else {
+    AddPacked(characters, line);
+  }
+  line.Add(kCarriageReturn);
+  return bytes;
 }
 
 }  // namespace kvasdorn
