@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
+#include "dos/dos_text.h"
+
 namespace kvasdorn {
 namespace {
 
-constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kBlank = ' ';
 constexpr std::uint8_t kOptionSlash = '/';
 constexpr std::size_t kMaxTail = 127;
@@ -30,12 +31,12 @@ ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail,
   }
   while (at < tail.size() && tail[at] == kBlank) ++at;
   std::size_t end = at;
-  while (end < tail.size() && tail[end] != kCarriageReturn) ++end;
+  while (end < tail.size() && tail[end] != dos::kCarriageReturn) ++end;
 
   ProgramParameter parameter;
   const std::size_t length = std::min(end - at, kMaxParameterLength);
   std::copy_n(tail.begin() + static_cast<std::ptrdiff_t>(at), length, parameter.text.begin());
-  parameter.text[length] = static_cast<char>(kCarriageReturn);
+  parameter.text[length] = static_cast<char>(dos::kCarriageReturn);
   parameter.length = {static_cast<std::uint8_t>(length >> 8),
                       static_cast<std::uint8_t>(length & 0xFF)};
   return parameter;

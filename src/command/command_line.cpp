@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "command/ascii_case.h"
 #include "command/command_words.h"
 #include "command/copy_command.h"
 #include "command/copy_messages.h"
+#include "dos/dos_text.h"
 
 namespace kvasdorn::command {
 
@@ -19,7 +19,8 @@ constexpr std::string_view kCopy = "COPY";
 }  // namespace
 
 std::optional<std::string> CommandLineFromArguments(std::span<const std::string_view> arguments) {
-  if (arguments.empty() || !SameIgnoringCase(arguments[0], kCommandSwitch)) return std::nullopt;
+  if (arguments.empty() || !dos::SameIgnoringCase(arguments[0], kCommandSwitch))
+    return std::nullopt;
   std::string line;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (i > 1) line += ' ';
@@ -31,7 +32,7 @@ std::optional<std::string> CommandLineFromArguments(std::span<const std::string_
 CommandResult RunCommandLine(std::string_view line, std::string_view working_directory) {
   const std::vector<std::string> words = SplitCommandWords(line);
   if (words.empty()) return {};
-  if (!SameIgnoringCase(words[0], kCopy)) {
+  if (!dos::SameIgnoringCase(words[0], kCopy)) {
     return {std::string(kBadCommand) + std::string(kLineEnd), kCommandFailed};
   }
   return CopyCommand(std::span(words).subspan(1), working_directory);

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "command/ascii_case.h"
 #include "command/copy_messages.h"
 #include "command/file_replacement.h"
+#include "dos/dos_text.h"
 #include "dos/posix/dos_names.h"
 #include "dos/posix/errno_mapping.h"
 #include "dos/posix/regular_file.h"
@@ -37,7 +37,7 @@ struct Failure {
 
 bool IsAcceptedSwitch(std::string_view word) {
   for (std::string_view accepted : kAcceptedSwitches) {
-    if (SameIgnoringCase(word.substr(1), accepted)) return true;
+    if (dos::SameIgnoringCase(word.substr(1), accepted)) return true;
   }
   return false;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/dos_text.h"
+
 namespace kvasdorn::dos {
 namespace {
 
@@ -14,10 +16,6 @@ bool IsBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t'; }
 
 bool EndsName(std::uint8_t byte) {
   return byte <= ' ' || kNameTerminators.find(static_cast<char>(byte)) != std::string_view::npos;
-}
-
-std::uint8_t Upper(std::uint8_t byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
 }
 
 class Cursor {
@@ -51,7 +49,7 @@ void ParseField(Cursor& cursor, std::array<char, N>& field) {
       std::fill(field.begin() + static_cast<std::ptrdiff_t>(filled), field.end(), '?');
       filled = N;
     } else if (filled < N) {
-      field[filled++] = static_cast<char>(Upper(byte));
+      field[filled++] = static_cast<char>(AsciiUpper(byte));
     }
   }
 }
@@ -67,7 +65,7 @@ std::size_t ParseFileNameIntoFcb(std::span<const std::uint8_t> text, FileControl
     cursor.Skip();
     SkipBlanks(cursor);
   }
-  const std::uint8_t first = Upper(cursor.Peek());
+  const std::uint8_t first = AsciiUpper(cursor.Peek());
   if (first >= 'A' && first <= 'Z' && cursor.Peek(1) == ':') {
     fcb.drive = static_cast<std::uint8_t>(first - 'A' + 1);
     cursor.Skip(2);

@@ -5,13 +5,14 @@
 
 #include <array>
 
+#include "dos/dos_text.h"
+
 namespace kvasdorn::dos {
 namespace {
 
 constexpr std::string_view kHelpQuery = "--help";
 constexpr std::string_view kVersionQuery = "--version";
 constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kTailEnd = '\r';
 constexpr std::uint8_t kOptionSlash = '/';
 constexpr std::string_view kVersion = KVASDORN_VERSION;
 
@@ -30,7 +31,7 @@ std::string_view ParameterOf(std::span<const std::uint8_t> tail) {
   if (!tail.empty() && tail[0] == kOptionSlash) return {};  // an option group, not a query
   while (at < tail.size() && tail[at] == kBlank) ++at;
   std::size_t end = at;
-  while (end < tail.size() && tail[end] != kTailEnd) ++end;
+  while (end < tail.size() && tail[end] != kCarriageReturn) ++end;
   return {reinterpret_cast<const char*>(tail.data()) + at, end - at};
 }
 

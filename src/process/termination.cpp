@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "dos/dos_text.h"
 #include "process/console.h"
 #include "process/process_state.h"
 
@@ -37,7 +38,7 @@ void AppendHex4(FatalReport& report, std::uint16_t value) {
 
 void AppendProgramName(FatalReport& report) {
   for (char c : kProgramName) {
-    report.Append(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    report.Append(dos::AsciiUpper(c));
   }
 }
 

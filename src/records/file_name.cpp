@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/dos_text.h"
+
 namespace kvasdorn {
 namespace {
 
@@ -25,11 +27,11 @@ bool IsTerminator(char c) {
          kTerminatorCharacters.find(c) != std::string_view::npos;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using dos::AsciiLower;
+using dos::AsciiUpper;
 
 void AppendLowered(DosPath& path, std::string_view text) {
-  for (char c : text) path.Append(Lower(c));
+  for (char c : text) path.Append(AsciiLower(c));
 }
 
 // Where the run of name characters that starts at `from` ends. The path reads through
@@ -58,7 +60,7 @@ std::string_view Trimmed(const std::array<char, N>& part) {
 }
 
 void AppendUpper(ShortNameText& text, std::string_view piece) {
-  for (char c : piece) text.Append(Upper(c));
+  for (char c : piece) text.Append(AsciiUpper(c));
 }
 
 // The name must take up the whole field, up to its first zero byte, but for blanks: the
@@ -83,7 +85,8 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
                                             std::uint8_t current_drive) {
   const std::string_view field(field_chars.data(), field_chars.size());
   const bool drive_given = NamesDrive(field_chars);
-  const char drive_letter = drive_given ? Upper(field[0]) : static_cast<char>('A' + current_drive);
+  const char drive_letter =
+      drive_given ? AsciiUpper(field[0]) : static_cast<char>('A' + current_drive);
   const std::size_t path_start = drive_given ? 2 : 0;
 
   const std::string_view path =
@@ -111,7 +114,7 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
   if (HasWildcard(directory) || HasWildcard(name) || HasWildcard(extension)) return std::nullopt;
 
   ResolvedName resolved;
-  resolved.dos_path.Append(Lower(drive_letter));
+  resolved.dos_path.Append(AsciiLower(drive_letter));
   resolved.dos_path.Append(kDriveMark);
   AppendLowered(resolved.dos_path, directory);
   AppendLowered(resolved.dos_path, name);

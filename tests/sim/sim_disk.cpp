@@ -2,7 +2,8 @@
 #include "sim/sim_disk.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "dos/dos_text.h"
 
 namespace kvasdorn::sim {
 namespace {
@@ -12,12 +13,8 @@ constexpr dos::Handle kFirstFileHandle = 5;
 
 std::string Upper(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : result) c = dos::AsciiUpper(c);
   return result;
-}
-
-char UpperLetter(char letter) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
 }
 
 // DOS reads "NAME." as NAME: a blank extension is no extension.
@@ -75,7 +72,7 @@ SimDisk::SimDisk() {
 }
 
 void SimDisk::SetCurrentDirectory(char drive_letter, std::string_view directory) {
-  const char drive = UpperLetter(drive_letter);
+  const char drive = dos::AsciiUpper(drive_letter);
   drives_.insert(drive);
   directories_.insert(std::string(1, drive) + ":\\");
   current_directories_[drive] = Upper(directory);
@@ -84,17 +81,17 @@ void SimDisk::SetCurrentDirectory(char drive_letter, std::string_view directory)
 
 void SimDisk::SetWriteProtected(char drive_letter, bool on) {
   if (on) {
-    write_protected_.insert(UpperLetter(drive_letter));
+    write_protected_.insert(dos::AsciiUpper(drive_letter));
   } else {
-    write_protected_.erase(UpperLetter(drive_letter));
+    write_protected_.erase(dos::AsciiUpper(drive_letter));
   }
 }
 
 void SimDisk::SetNotReady(char drive_letter, bool on) {
   if (on) {
-    not_ready_.insert(UpperLetter(drive_letter));
+    not_ready_.insert(dos::AsciiUpper(drive_letter));
   } else {
-    not_ready_.erase(UpperLetter(drive_letter));
+    not_ready_.erase(dos::AsciiUpper(drive_letter));
   }
 }
 
@@ -108,11 +105,11 @@ void SimDisk::SetReadOnly(std::string_view path, bool on) {
 }
 
 void SimDisk::SetBytesLeft(char drive_letter, std::size_t bytes) {
-  bytes_left_[UpperLetter(drive_letter)] = bytes;
+  bytes_left_[dos::AsciiUpper(drive_letter)] = bytes;
 }
 
 std::optional<std::size_t> SimDisk::BytesLeft(char drive_letter) const {
-  const auto found = bytes_left_.find(UpperLetter(drive_letter));
+  const auto found = bytes_left_.find(dos::AsciiUpper(drive_letter));
   if (found == bytes_left_.end()) return std::nullopt;
   return found->second;
 }

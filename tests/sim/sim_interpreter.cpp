@@ -2,15 +2,15 @@
 #include "sim/sim_interpreter.h"
 
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <vector>
+
+#include "dos/dos_text.h"
 
 namespace kvasdorn::sim {
 namespace {
 
 constexpr std::string_view kRunSwitch = "/C ";
-constexpr std::uint8_t kTailEnd = '\r';
 constexpr std::size_t kCopyChunk = 512;
 
 std::vector<std::string> Words(std::string_view text) {
@@ -26,17 +26,6 @@ std::vector<std::string> Words(std::string_view text) {
   }
   if (!word.empty()) words.push_back(word);
   return words;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Copies byte for byte through the disk's own handles, so that a file another handle
@@ -70,11 +59,12 @@ std::uint8_t Copy(SimDisk& disk, const std::string& source, const std::string& t
 
 std::optional<std::string> CommandOfTail(std::span<const std::uint8_t> tail) {
   if (tail.empty() || tail.size() != static_cast<std::size_t>(tail[0]) + 2 ||
-      tail.back() != kTailEnd) {
+      tail.back() != dos::kCarriageReturn) {
     return std::nullopt;
   }
   const std::string text(tail.begin() + 1, tail.end() - 1);
-  if (text.size() < kRunSwitch.size() || !SameWord(text.substr(0, kRunSwitch.size()), kRunSwitch)) {
+  if (text.size() < kRunSwitch.size() ||
+      !dos::SameIgnoringCase(text.substr(0, kRunSwitch.size()), kRunSwitch)) {
     return std::nullopt;
   }
   return text.substr(kRunSwitch.size());
@@ -85,7 +75,7 @@ SimProgram CommandInterpreter() {
     const std::optional<std::string> command = CommandOfTail(exec.command_tail);
     if (!command) return kInterpreterFailed;
     const std::vector<std::string> words = Words(*command);
-    if (words.size() != 3 || !SameWord(words[0], "COPY")) return kInterpreterFailed;
+    if (words.size() != 3 || !dos::SameIgnoringCase(words[0], "COPY")) return kInterpreterFailed;
     return Copy(pc.Disk(), words[1], words[2]);
   };
 }

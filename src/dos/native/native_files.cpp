@@ -3,6 +3,7 @@
 // wants them ended by a zero byte or a CR.
 #include <algorithm>
 
+#include "dos/dos_text.h"
 #include "dos/native/native_host.h"
 #include "dos/native/native_layout.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::size_t kLongestPath = 255;
 constexpr std::size_t kLongestParseText = 127;
-constexpr std::uint8_t kParseEnd = 0x0D;
 constexpr std::uint8_t kFirstDosWithExtendedErrors = 3;
 constexpr std::uint16_t kInvalidFunction = 1;
 
@@ -142,7 +142,7 @@ std::size_t NativeHost::ParseFileName(std::span<const std::uint8_t> text, FileCo
   std::array<std::uint8_t, kLongestParseText + 1> copy{};
   const std::size_t length = std::min(text.size(), kLongestParseText);
   std::copy_n(text.begin(), length, copy.begin());
-  copy[length] = kParseEnd;
+  copy[length] = kCarriageReturn;
   std::array<std::uint8_t, kFcbBytes> parsed{};
   Registers registers = OwnRegisters(0x2901);
   registers.esi = NearOffset(copy.data());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "dos/dos_text.h"
 #include "dos/host.h"
 #include "dos/native/native_layout.h"
 
@@ -15,7 +16,6 @@ constexpr std::uint16_t kPspTerminateAddress = 0x0A;
 constexpr std::uint16_t kPspEnvironmentSegment = 0x2C;
 constexpr std::uint16_t kPspCommandTail = 0x81;
 constexpr std::size_t kLongestTail = 127;
-constexpr std::uint8_t kTailEnd = 0x0D;
 constexpr std::uint8_t kDivideErrorVector = 0;
 constexpr std::uint8_t kOverflowVector = 4;
 constexpr std::uint8_t kFirstDosWithHandles = 2;
@@ -190,7 +190,7 @@ std::uint16_t NativeHost::FreeMemory(MemoryBlock block) {
 std::span<const std::uint8_t> NativeHost::CommandTail() {
   const std::uint8_t* const tail =
       reinterpret_cast<const std::uint8_t*>(std::uintptr_t{kPspCommandTail});
-  const std::uint8_t* const end = std::find(tail, tail + kLongestTail, kTailEnd);
+  const std::uint8_t* const end = std::find(tail, tail + kLongestTail, kCarriageReturn);
   return {tail, std::min<std::size_t>(static_cast<std::size_t>(end - tail) + 1, kLongestTail)};
 }
 
