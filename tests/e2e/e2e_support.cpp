@@ -19,11 +19,14 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/door_text.h"
+
 namespace kvasdorn::e2e {
 
 namespace {
 
 constexpr int kNoDescriptor = -1;
+constexpr mode_t kReachableDirectory = 0755;
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -225,6 +228,37 @@ RunResult RunBinary(const RunOptions& options) {
   if (result.exited) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+BoardTest::BoardTest() {
+  // Another user must be able to reach the board and the node below the test directory.
+  if (chmod(dir_.path().c_str(), kReachableDirectory) != 0) {
+    ADD_FAILURE() << "cannot open up " << dir_.path();
+  }
+  MakeDirectory(dir_ / "ZELK");
+  MakeDirectory(dir_ / "NODE");
+}
+
+RunOptions BoardTest::KvasdornOptions(std::vector<std::string> environment) const {
+  RunOptions run;
+  run.argv = {KVASDORN_BINARY, Board()};
+  run.environment = std::move(environment);
+  run.working_directory = Node();
+  run.time_limit_seconds = time_limit_seconds_;
+  return run;
+}
+
+RunResult BoardTest::Kvasdorn(std::vector<std::string> arguments,
+                              std::vector<std::string> environment) {
+  RunOptions run = KvasdornOptions(std::move(environment));
+  run.argv.resize(1);
+  run.argv.insert(run.argv.end(), arguments.begin(), arguments.end());
+  return RunBinary(run);
+}
+
+RunResult BoardTest::RunOnDoor(const std::vector<std::string>& lines) {
+  WriteFile(DoorFile(), testing_support::AsDosText(lines));
+  return Kvasdorn({Board()});
 }
 
 std::string DosName(std::string host_path) {

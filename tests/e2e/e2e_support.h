@@ -14,6 +14,7 @@
 //   EXPECT_EQ(result.exit_status, 6);
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -97,5 +98,37 @@ struct RunResult {
 // end, and returns what it did. Throws std::runtime_error when a redirection cannot be
 // set up in the test process.
 RunResult RunBinary(const RunOptions& options);
+
+// What kvasdorn-command prints for a copy made and for a copy refused.
+inline constexpr std::string_view kCopied = "        1 file(s) copied\n";
+inline constexpr std::string_view kNotCopied = "        0 file(s) copied\n";
+// kvasdorn's two messages for a door file of fewer than 31 lines.
+inline constexpr std::string_view kShortMessages =
+    "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n";
+
+// A board directory ZELK/ and a node's working directory NODE/, apart, in a fresh
+// temporary directory that other users may enter; kvasdorn runs in NODE with the board
+// as its parameter and kvasdorn-command as COMSPEC.
+class BoardTest : public testing::Test {
+ protected:
+  BoardTest();
+
+  std::string Board(const std::string& directory = "ZELK") const {
+    return DosName(dir_ / directory) + "\\";
+  }
+  std::string DoorFile() const { return dir_ / "ZELK/CHAIN.TXT"; }
+  std::string Node() const { return dir_ / "NODE"; }
+  std::string ChainOut() const { return dir_ / "NODE/CHAIN.OUT"; }
+
+  RunOptions KvasdornOptions(std::vector<std::string> environment = {
+                                 "COMSPEC=" KVASDORN_COMMAND_BINARY}) const;
+  RunResult Kvasdorn(std::vector<std::string> arguments,
+                     std::vector<std::string> environment = {"COMSPEC=" KVASDORN_COMMAND_BINARY});
+  // Writes the door file from `lines` and runs on the board.
+  RunResult RunOnDoor(const std::vector<std::string>& lines);
+
+  TempDir dir_;
+  unsigned time_limit_seconds_ = 0;  // for every run; 0: none
+};
 
 }  // namespace kvasdorn::e2e

@@ -15,7 +15,6 @@ constexpr std::string_view kUnknownSpeed = "19200";
 constexpr std::string_view kReplacementSpeed = "9600";
 constexpr std::string_view kFillLetters = "abcdefghijklmnopqrstuvwxyz";
 constexpr int kUsageStatus = 1;  // kvasdorn-command without arguments
-constexpr mode_t kReachableDirectory = 0755;
 
 }  // namespace
 
@@ -56,23 +55,6 @@ std::optional<Unprivileged> FindUnprivileged(std::string& why_not) {
     return std::nullopt;
   }
   return Unprivileged{kNobody, kNoGroup};
-}
-
-BoardTest::BoardTest() {
-  // Another user must be able to reach the board and the node below the test directory.
-  if (chmod(dir_.path().c_str(), kReachableDirectory) != 0) {
-    ADD_FAILURE() << "cannot open up " << dir_.path();
-  }
-  MakeDirectory(dir_ / "ZELK");
-  MakeDirectory(dir_ / "NODE");
-}
-
-RunOptions BoardTest::KvasdornOptions(std::vector<std::string> environment) const {
-  RunOptions run;
-  run.argv = {KVASDORN_BINARY, Board()};
-  run.environment = std::move(environment);
-  run.working_directory = Node();
-  return run;
 }
 
 }  // namespace kvasdorn::e2e::host_failures

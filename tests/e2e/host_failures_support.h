@@ -1,6 +1,6 @@
-// What the tests of real host failures share: a board directory and a node's working
-// directory side by side, door files built to a size, the bytes the program leaves
-// behind, and a user without privileges to run the binaries as.
+// What the tests of real host failures share beyond the board of e2e_support.h: door
+// files built to a size, the bytes the program leaves behind, and a user without
+// privileges to run the binaries as.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,9 +23,6 @@ inline std::string Report(std::string_view message, std::string_view offset) {
   return testing_support::FatalReport(message, offset);
 }
 
-inline constexpr std::string_view kCopied = "        1 file(s) copied\n";
-inline constexpr std::string_view kShortMessages =
-    "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n";
 // Door files shorter than this stop before anything is installed.
 inline constexpr int kShortestFullDoorFile = 31;
 inline constexpr int kSpeedLineIndex = 19;  // line 20
@@ -47,22 +44,5 @@ struct Unprivileged {
   std::optional<gid_t> group;
 };
 std::optional<Unprivileged> FindUnprivileged(std::string& why_not);
-
-// A board directory ZELK/ and a node's working directory NODE/, apart.
-class BoardTest : public testing::Test {
- protected:
-  BoardTest();
-
-  std::string Board() const { return DosName(dir_ / "ZELK") + "\\"; }
-  std::string DoorFile() const { return dir_ / "ZELK/CHAIN.TXT"; }
-  std::string Node() const { return dir_ / "NODE"; }
-  std::string ChainOut() const { return dir_ / "NODE/CHAIN.OUT"; }
-
-  // kvasdorn with the board as its parameter and kvasdorn-command as COMSPEC.
-  RunOptions KvasdornOptions(std::vector<std::string> environment = {
-                                 "COMSPEC=" KVASDORN_COMMAND_BINARY}) const;
-
-  TempDir dir_;
-};
 
 }  // namespace kvasdorn::e2e::host_failures

@@ -27,25 +27,11 @@ using testing_support::WithSpeed;
 // Long enough for any of these runs; only a run that blocks comes near it.
 constexpr unsigned kTimeLimitSeconds = 60;
 
-class HostileSetupTest : public testing::Test {
+class HostileSetupTest : public BoardTest {
  protected:
-  HostileSetupTest() {
-    MakeDirectory(dir_ / "ZELK");
-    MakeDirectory(dir_ / "NODE");
-  }
+  HostileSetupTest() { time_limit_seconds_ = kTimeLimitSeconds; }
 
-  std::string Board(const std::string& directory = "ZELK") const {
-    return DosName(dir_ / directory) + "\\";
-  }
-
-  RunResult Kvasdorn(const std::string& parameter) {
-    RunOptions run;
-    run.argv = {KVASDORN_BINARY, parameter};
-    run.environment = {"COMSPEC=" KVASDORN_COMMAND_BINARY};
-    run.working_directory = dir_ / "NODE";
-    run.time_limit_seconds = kTimeLimitSeconds;
-    return RunBinary(run);
-  }
+  RunResult Kvasdorn(const std::string& parameter) { return BoardTest::Kvasdorn({parameter}); }
 
   void ExpectFatal(const RunResult& result, const std::string& message, const std::string& offset) {
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
@@ -53,8 +39,6 @@ class HostileSetupTest : public testing::Test {
     EXPECT_EQ(result.standard_error, FatalReport(message, offset));
     EXPECT_EQ(result.standard_output, "") << "no COPY ran";
   }
-
-  TempDir dir_;
 };
 
 const std::vector<std::string> kRead = DoorLines(33, "19200", "2400");

@@ -19,10 +19,8 @@ namespace {
 
 constexpr const char* kCommand = KVASDORN_COMMAND_BINARY;
 constexpr uid_t kNobody = 65534;
-const std::string kCopied = "        1 file(s) copied\n";
-const std::string kNotCopied = "        0 file(s) copied\n";
 
-std::string Failure(const std::string& line) { return line + "\n" + kNotCopied; }
+std::string Failure(const std::string& line) { return line + "\n" + std::string(kNotCopied); }
 
 // Every byte value, the end mark and line ends among them.
 std::string AllBytes() {

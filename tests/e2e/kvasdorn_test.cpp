@@ -16,39 +16,7 @@ using testing_support::DoorLines;
 using testing_support::FatalReport;
 using testing_support::WithSpeed;
 
-constexpr std::string_view kCopied = "        1 file(s) copied\n";
-constexpr std::string_view kShortMessages =
-    "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n";
-
-// A board directory ZELK/ and a node's working directory NODE/, apart.
-class KvasdornTest : public testing::Test {
- protected:
-  KvasdornTest() {
-    MakeDirectory(dir_ / "ZELK");
-    MakeDirectory(dir_ / "NODE");
-  }
-
-  std::string Board() const { return DosName(dir_ / "ZELK") + "\\"; }
-  std::string DoorFile() const { return dir_ / "ZELK/CHAIN.TXT"; }
-  std::string ChainOut() const { return dir_ / "NODE/CHAIN.OUT"; }
-
-  RunResult Kvasdorn(std::vector<std::string> arguments,
-                     std::vector<std::string> environment = {"COMSPEC=" KVASDORN_COMMAND_BINARY}) {
-    RunOptions run;
-    run.argv = {KVASDORN_BINARY};
-    run.argv.insert(run.argv.end(), arguments.begin(), arguments.end());
-    run.environment = std::move(environment);
-    run.working_directory = dir_ / "NODE";
-    return RunBinary(run);
-  }
-
-  RunResult RunOnDoor(const std::vector<std::string>& lines) {
-    WriteFile(DoorFile(), AsDosText(lines));
-    return Kvasdorn({Board()});
-  }
-
-  TempDir dir_;
-};
+using KvasdornTest = BoardTest;
 
 TEST_F(KvasdornTest, TypicalRunReplacesDoorFile) {
   const std::vector<std::string> lines = DoorLines(33);
