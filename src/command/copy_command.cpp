@@ -13,9 +13,9 @@
 #include "command/copy_messages.h"
 #include "command/file_replacement.h"
 #include "dos/dos_text.h"
-#include "dos/posix/dos_names.h"
-#include "dos/posix/errno_mapping.h"
-#include "dos/posix/regular_file.h"
+#include "dos/posix_common/dos_names.h"
+#include "dos/posix_common/errno_mapping.h"
+#include "dos/posix_common/regular_file.h"
 
 namespace kvasdorn::command {
 

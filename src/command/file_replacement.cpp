@@ -17,8 +17,8 @@
 #include "command/copy_messages.h"
 #include "command/link_target.h"
 #include "command/temporary_file.h"
-#include "dos/posix/errno_mapping.h"
-#include "dos/posix/regular_file.h"
+#include "dos/posix_common/errno_mapping.h"
+#include "dos/posix_common/regular_file.h"
 
 namespace kvasdorn::command {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/posix/dos_names.h"
+#include "dos/posix_common/dos_names.h"
 
 namespace kvasdorn::command {
 

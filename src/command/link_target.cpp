@@ -8,7 +8,7 @@
 #include <climits>
 #include <vector>
 
-#include "dos/posix/dos_names.h"
+#include "dos/posix_common/dos_names.h"
 
 namespace kvasdorn::command {
 

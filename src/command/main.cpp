@@ -8,7 +8,7 @@
 
 #include "command/command_line.h"
 #include "command/copy_messages.h"
-#include "dos/posix/broken_pipe.h"
+#include "dos/posix_common/broken_pipe.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <string_view>
 
-#include "dos/posix/dos_names.h"
+#include "dos/posix_common/dos_names.h"
 
 namespace kvasdorn::command {
 

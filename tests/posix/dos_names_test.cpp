@@ -1,6 +1,6 @@
 // The DOS name mapping on real directories: case, byte order, blank extensions, drives,
 // empty components, and what a new file is called.
-#include "dos/posix/dos_names.h"
+#include "dos/posix_common/dos_names.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

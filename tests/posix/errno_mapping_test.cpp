@@ -1,5 +1,5 @@
 // The host's errno table, row by row, in each of the contexts that change an answer.
-#include "dos/posix/errno_mapping.h"
+#include "dos/posix_common/errno_mapping.h"
 
 #include <gtest/gtest.h>
 

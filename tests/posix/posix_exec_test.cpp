@@ -16,8 +16,8 @@
 namespace kvasdorn::dos::posix {
 namespace {
 
-using testing::MakeDirectory;
 using testing::FileExists;
+using testing::MakeDirectory;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -56,12 +56,12 @@ class PosixExec : public ::testing::Test {
   std::string MakeProbe(int exit_code) {
     const std::string probe = scratch_ / "probe.sh";
     WriteFile(probe,
-               "#!/bin/sh\n"
-               "for a in \"$0\" \"$@\"; do printf '<%s>\\n' \"$a\"; done > \"$0.args\"\n"
-               "printf '%s' \"$KV_PROBE\" > \"$0.env\"\n"
-               "cat /proc/$$/status > \"$0.status\" 2>/dev/null\n"
-               "exit " +
-                   std::to_string(exit_code) + "\n");
+              "#!/bin/sh\n"
+              "for a in \"$0\" \"$@\"; do printf '<%s>\\n' \"$a\"; done > \"$0.args\"\n"
+              "printf '%s' \"$KV_PROBE\" > \"$0.env\"\n"
+              "cat /proc/$$/status > \"$0.status\" 2>/dev/null\n"
+              "exit " +
+                  std::to_string(exit_code) + "\n");
     chmod(probe.c_str(), 0755);
     return probe;
   }

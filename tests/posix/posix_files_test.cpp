@@ -236,6 +236,9 @@ TEST_F(PosixFiles, OutOfHandlesIsTooManyOpenFiles) {
   WriteFile(scratch_ / "CHAIN.TXT", "x");
   const std::optional<int> result = RunInChild(
       [&] {
+        // A sanitized build checks the host's type on its first refusal, with a pipe of
+        // its own: let that happen while descriptors are still there.
+        if (!host_.OpenFile("missing.txt", kReadDenyWrite).Failed()) return 253;
         const rlimit few{8, 8};
         if (setrlimit(RLIMIT_NOFILE, &few) != 0) return 254;
         for (int i = 0; i < 16; ++i) {

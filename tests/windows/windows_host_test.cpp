@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "dos/windows/command_line.h"
 #include "dos/windows/win32_api.h"
+#include "dos/windows/windows_command_lines.h"
 
 namespace kvasdorn::dos::win32 {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dos/posix/command_tail.h"
+#include "dos/posix/tail_and_environment.h"
 
 namespace kvasdorn::dos::posix {
 

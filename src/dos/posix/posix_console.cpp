@@ -3,7 +3,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "dos/parse_file_name.h"
 #include "dos/posix/posix_host.h"
 
 namespace kvasdorn::dos::posix {
@@ -31,19 +30,5 @@ void PosixHost::SetCursor(CursorPosition) {}
 void PosixHost::WriteCharacters(std::uint8_t, std::uint8_t, std::uint16_t) {}
 
 void PosixHost::ScrollUp(std::uint8_t, std::uint8_t) {}
-
-std::optional<ScreenMemory> PosixHost::LocateScreenMemory() { return std::nullopt; }
-
-// There is no screen memory to reach.
-ScreenCell PosixHost::ReadScreenCell(std::uint16_t) { return {}; }
-
-void PosixHost::WriteScreenCell(std::uint16_t, ScreenCell) {}
-
-// A break typed at the terminal reaches the process as a signal without our asking.
-void PosixHost::CheckInputStatus() {}
-
-std::size_t PosixHost::ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) {
-  return ParseFileNameIntoFcb(text, fcb);
-}
 
 }  // namespace kvasdorn::dos::posix

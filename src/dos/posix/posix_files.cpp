@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "dos/posix/posix_host.h"
-#include "dos/posix/regular_file.h"
+#include "dos/posix_common/regular_file.h"
 
 namespace kvasdorn::dos::posix {
 
@@ -259,7 +259,5 @@ Outcome<std::uint16_t> PosixHost::GetDeviceInformation(Handle handle) {
   if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return {kCurrentDrive, 0};
   return {CharacterDeviceWord(handle, status), 0};
 }
-
-std::uint16_t PosixHost::GetExtendedError() { return extended_error_; }
 
 }  // namespace kvasdorn::dos::posix

@@ -1,5 +1,5 @@
-// The POSIX host's start and its process services: version, the command tail and
-// environment, the traps that have no counterpart here, and the end of the process.
+// The POSIX host's start and its process services: the command tail and environment
+// from argv and environ, the stack, and the end of the process.
 #include "dos/posix/posix_host.h"
 
 #include <signal.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "dos/host.h"
-#include "dos/posix/broken_pipe.h"
-#include "dos/posix/command_tail.h"
+#include "dos/posix/tail_and_environment.h"
+#include "dos/posix_common/broken_pipe.h"
 #include "dos/program_queries.h"
 
 extern char** environ;
@@ -18,8 +18,6 @@ namespace kvasdorn::dos::posix {
 
 namespace {
 
-constexpr Version kReportedVersion{5, 0};
-constexpr std::uint16_t kFirstSegment = 0x1000;
 // The program checks for a few hundred bytes; a POSIX stack has far more than that.
 constexpr std::size_t kStackRoom = 64 * 1024;
 constexpr std::string_view kManual = "The manual: man kvasdorn";
@@ -51,43 +49,14 @@ void AnswerQueryAndExit(PosixHost& host) {
 }
 
 PosixHost::PosixHost(HostStart start)
-    : command_tail_(BuildCommandTail(start.arguments)),
+    : EmulatedDos(BuildCommandTail(start.arguments), BuildEnvironmentBlock(start.environment)),
       environment_(std::move(start.environment)),
-      environment_block_(BuildEnvironmentBlock(environment_)),
-      working_directory_(std::move(start.working_directory)),
-      next_segment_(kFirstSegment) {}
-
-Version PosixHost::GetVersion() { return kReportedVersion; }
-
-FarPointer PosixHost::GetInterruptVector(std::uint8_t vector) { return interrupt_vectors_[vector]; }
-
-// No trap is ever entered on this host; the vector is only kept so that a later Get
-// gives back what was set, as DOS would.
-void PosixHost::SetInterruptVector(std::uint8_t vector, FarPointer handler) {
-  interrupt_vectors_[vector] = handler;
-}
-
-// No trap is ever entered on this host: the address only has to differ from the system's.
-FarPointer PosixHost::TrapHandler(std::uint8_t vector) {
-  return {0x0000, static_cast<std::uint16_t>(0x0100 + vector)};
-}
-
-// The child gets its own address space; there is nothing to give back.
-std::uint16_t PosixHost::ResizeProgramBlock() { return 0; }
-
-std::span<const std::uint8_t> PosixHost::CommandTail() { return command_tail_; }
-
-std::span<const std::uint8_t> PosixHost::EnvironmentBlock() { return environment_block_; }
+      working_directory_(std::move(start.working_directory)) {}
 
 std::size_t PosixHost::StackRoom() { return kStackRoom; }
 
 // The program writes with write(2) and buffers nothing in stdio, so nothing is lost.
 void PosixHost::Terminate(std::uint8_t return_code) { _exit(return_code); }
-
-std::uint16_t PosixHost::Refuse(std::uint16_t error) {
-  extended_error_ = error;
-  return error;
-}
 
 std::uint16_t PosixHost::RefuseErrno(int host_error, ErrnoContext context) {
   return Refuse(DosErrorFromErrno(host_error, context));

@@ -1,17 +1,18 @@
-// The POSIX host: the DOS services the program uses, answered by a POSIX system.
+// The POSIX host: what a POSIX system answers of the DOS services the program uses, on top
+// of what every host without DOS shares.
 #pragma once
 
 #include <sys/types.h>
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
-#include "dos/posix/dos_names.h"
-#include "dos/posix/errno_mapping.h"
+#include "dos/emulated/emulated_dos.h"
+#include "dos/posix_common/dos_names.h"
+#include "dos/posix_common/errno_mapping.h"
 
 namespace kvasdorn::dos::posix {
 
@@ -39,19 +40,10 @@ struct HostOpen {
   bool denies_writing = false;  // the program's other opens may not write it
 };
 
-class PosixHost final : public Dos {
+class PosixHost final : public emulated::EmulatedDos {
  public:
   explicit PosixHost(HostStart start);
 
-  Version GetVersion() override;
-  FarPointer GetInterruptVector(std::uint8_t vector) override;
-  void SetInterruptVector(std::uint8_t vector, FarPointer handler) override;
-  FarPointer TrapHandler(std::uint8_t vector) override;
-  std::uint16_t ResizeProgramBlock() override;
-  Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
-  std::uint16_t FreeMemory(MemoryBlock block) override;
-  std::span<const std::uint8_t> CommandTail() override;
-  std::span<const std::uint8_t> EnvironmentBlock() override;
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
 
@@ -64,10 +56,7 @@ class PosixHost final : public Dos {
   Outcome<std::uint16_t> WriteFile(Handle handle, std::span<const std::uint8_t> bytes) override;
   Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) override;
   Outcome<std::uint16_t> GetDeviceInformation(Handle handle) override;
-  std::uint16_t GetExtendedError() override;
 
-  void CheckInputStatus() override;
-  std::size_t ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) override;
   std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) override;
   std::uint16_t GetChildReturnCode() override;
 
@@ -77,13 +66,8 @@ class PosixHost final : public Dos {
   void WriteCharacters(std::uint8_t character, std::uint8_t attribute,
                        std::uint16_t count) override;
   void ScrollUp(std::uint8_t rows, std::uint8_t attribute) override;
-  std::optional<ScreenMemory> LocateScreenMemory() override;
-  ScreenCell ReadScreenCell(std::uint16_t index) override;
-  void WriteScreenCell(std::uint16_t index, ScreenCell cell) override;
 
  private:
-  // Records `error` as the extended error of this failed call and returns it.
-  std::uint16_t Refuse(std::uint16_t error);
   std::uint16_t RefuseErrno(int host_error, ErrnoContext context);
   Outcome<Handle> OpenHostFile(const std::string& host_path, const HostOpen& request);
   // 0, or the DOS error that refuses the file the host has just opened.
@@ -92,15 +76,9 @@ class PosixHost final : public Dos {
   Outcome<HostName> MapForFile(std::string_view path);
   std::uint16_t StartFailure(int host_error, const std::string& program);
 
-  std::vector<std::uint8_t> command_tail_;
   std::vector<std::string> environment_;
-  std::vector<std::uint8_t> environment_block_;
   std::string working_directory_;
-  std::array<FarPointer, 256> interrupt_vectors_{};
-  std::map<std::uint16_t, std::vector<std::uint8_t>> memory_blocks_;
   std::map<Handle, FileIdentity> denied_writing_;  // the handles open deny-write
-  std::uint16_t next_segment_;
-  std::uint16_t extended_error_ = 0;
   std::uint16_t child_return_code_ = 0;
 };
 

@@ -33,9 +33,6 @@ std::uint8_t ClampToByte(SHORT value) {
 
 }  // namespace
 
-// Ctrl+C is the console's own business on Windows: its default handler ends the process.
-void WindowsHost::CheckInputStatus() {}
-
 VideoMode WindowsHost::GetVideoMode() {
   VideoMode video{kTextMode, kDefaultColumns, true};
   if (const std::optional<Console> console = OutputConsole(handles_.Find(kStandardOutput))) {
@@ -84,13 +81,5 @@ void WindowsHost::ScrollUp(std::uint8_t rows, std::uint8_t attribute) {
   ScrollConsoleScreenBufferA(console->handle, &screen, &screen,
                              {0, static_cast<SHORT>(window.Top - distance)}, &fill);
 }
-
-// A Windows console has no PC screen memory; a terminal is never asked for it.
-std::optional<ScreenMemory> WindowsHost::LocateScreenMemory() { return std::nullopt; }
-
-// There is no screen memory to reach.
-ScreenCell WindowsHost::ReadScreenCell(std::uint16_t) { return {}; }
-
-void WindowsHost::WriteScreenCell(std::uint16_t, ScreenCell) {}
 
 }  // namespace kvasdorn::dos::win32

@@ -1,5 +1,5 @@
-// The Windows host's process services: start-up data, memory, the traps DOS would keep,
-// and the end of the process.
+// The Windows host's process services: the command tail and environment from the
+// process's own, the stack, and the end of the process.
 #include "dos/windows/windows_host.h"
 
 #include <optional>
@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "dos/host.h"
-#include "dos/parse_file_name.h"
 #include "dos/program_queries.h"
-#include "dos/windows/command_line.h"
 #include "dos/windows/environment_block.h"
 #include "dos/windows/win32_api.h"
+#include "dos/windows/windows_command_lines.h"
 
 namespace kvasdorn::dos {
 
@@ -49,8 +48,6 @@ int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
 namespace kvasdorn::dos::win32 {
 namespace {
 
-constexpr Version kReportedVersion{5, 0};
-
 HandleTable::Native StandardHandle(DWORD which) {
   const HANDLE handle = GetStdHandle(which);
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
@@ -66,10 +63,9 @@ std::vector<std::uint8_t> ProcessEnvironment() {
 }  // namespace
 
 WindowsHost::WindowsHost()
-    : handles_({StandardHandle(STD_INPUT_HANDLE), StandardHandle(STD_OUTPUT_HANDLE),
-                StandardHandle(STD_ERROR_HANDLE)}),
-      command_tail_(CommandTailFromCommandLine(GetCommandLineA())),
-      environment_(ProcessEnvironment()) {}
+    : EmulatedDos(CommandTailFromCommandLine(GetCommandLineA()), ProcessEnvironment()),
+      handles_({StandardHandle(STD_INPUT_HANDLE), StandardHandle(STD_OUTPUT_HANDLE),
+                StandardHandle(STD_ERROR_HANDLE)}) {}
 
 // The process's end closes what is still open; the standard handles are not ours.
 WindowsHost::~WindowsHost() {
@@ -77,39 +73,6 @@ WindowsHost::~WindowsHost() {
     if (HandleTable::Native native = handles_.Find(handle)) CloseHandle(native);
   }
 }
-
-Version WindowsHost::GetVersion() { return kReportedVersion; }
-
-// Windows has no interrupt vectors: a trap set is only remembered, so that the program
-// gets back what it saved.
-FarPointer WindowsHost::GetInterruptVector(std::uint8_t vector) { return vectors_[vector]; }
-
-void WindowsHost::SetInterruptVector(std::uint8_t vector, FarPointer handler) {
-  vectors_[vector] = handler;
-}
-
-// No trap is ever entered on this host: the address only has to differ from the system's.
-FarPointer WindowsHost::TrapHandler(std::uint8_t vector) {
-  return {0x0000, static_cast<std::uint16_t>(0x0100 + vector)};
-}
-
-// The interpreter gets memory of its own from Windows; there is nothing to give up.
-std::uint16_t WindowsHost::ResizeProgramBlock() { return 0; }
-
-Outcome<MemoryBlock> WindowsHost::AllocateMemory(std::uint16_t paragraphs) {
-  const Outcome<MemoryBlock> block = memory_.Allocate(paragraphs);
-  if (block.Failed()) Refuse(block.error);
-  return block;
-}
-
-std::uint16_t WindowsHost::FreeMemory(MemoryBlock block) {
-  const std::uint16_t error = memory_.Free(block);
-  return error == 0 ? 0 : Refuse(error);
-}
-
-std::span<const std::uint8_t> WindowsHost::CommandTail() { return command_tail_; }
-
-std::span<const std::uint8_t> WindowsHost::EnvironmentBlock() { return environment_; }
 
 std::size_t WindowsHost::StackRoom() {
   ULONG_PTR low = 0;
@@ -120,16 +83,5 @@ std::size_t WindowsHost::StackRoom() {
 }
 
 void WindowsHost::Terminate(std::uint8_t return_code) { ExitProcess(return_code); }
-
-std::uint16_t WindowsHost::GetExtendedError() { return extended_error_; }
-
-std::size_t WindowsHost::ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) {
-  return ParseFileNameIntoFcb(text, fcb);
-}
-
-std::uint16_t WindowsHost::Refuse(std::uint16_t error) {
-  extended_error_ = error;
-  return error;
-}
 
 }  // namespace kvasdorn::dos::win32

@@ -2,8 +2,8 @@
 // command line "PATH" /C TEXT, waited for, and its exit code kept for function 4Dh.
 #include <string>
 
-#include "dos/windows/command_line.h"
 #include "dos/windows/win32_api.h"
+#include "dos/windows/windows_command_lines.h"
 #include "dos/windows/windows_errors.h"
 #include "dos/windows/windows_host.h"
 

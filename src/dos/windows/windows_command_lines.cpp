@@ -1,6 +1,6 @@
 // The two command lines of the Windows host: the DOS command tail cut out of the
 // process's own command line, and the line that starts the command interpreter.
-#include "dos/windows/command_line.h"
+#include "dos/windows/windows_command_lines.h"
 
 #include <algorithm>
 

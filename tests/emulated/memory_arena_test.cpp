@@ -1,11 +1,11 @@
 // DOS memory blocks from the heap.
-#include "dos/windows/memory_arena.h"
+#include "dos/emulated/memory_arena.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::emulated {
 namespace {
 
 TEST(MemoryArena, GivesSixteenBytesAParagraph) {
@@ -59,4 +59,4 @@ TEST(MemoryArena, OtherBlocksSurviveAFree) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::emulated

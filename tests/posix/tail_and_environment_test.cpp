@@ -1,5 +1,5 @@
 // The command tail and environment block a POSIX process gets, in DOS's formats.
-#include "dos/posix/command_tail.h"
+#include "dos/posix/tail_and_environment.h"
 
 #include <gtest/gtest.h>
 

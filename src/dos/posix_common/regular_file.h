@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "dos/posix/errno_mapping.h"
+#include "dos/posix_common/errno_mapping.h"
 
 namespace kvasdorn::dos::posix {
 

@@ -1,11 +1,11 @@
 // DOS memory blocks on a host without DOS memory: heap storage under segment numbers of
 // its own, so that a block is freed by the segment it was given.
-#include "dos/windows/memory_arena.h"
+#include "dos/emulated/memory_arena.h"
 
 #include <cstddef>
 #include <new>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::emulated {
 namespace {
 
 constexpr std::size_t kParagraphBytes = 16;
@@ -35,4 +35,4 @@ std::uint16_t MemoryArena::Free(MemoryBlock block) {
   return blocks_.erase(block.segment) == 1 ? 0 : kInvalidMemoryBlock;
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::emulated

@@ -1,5 +1,5 @@
 // Ignoring SIGPIPE for the process.
-#include "dos/posix/broken_pipe.h"
+#include "dos/posix_common/broken_pipe.h"
 
 #include <signal.h>
 

@@ -1,6 +1,6 @@
 // Resolves DOS paths against the host's directories, component by component, ignoring
 // ASCII case as DOS does.
-#include "dos/posix/dos_names.h"
+#include "dos/posix_common/dos_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "dos/posix/errno_mapping.h"
+#include "dos/posix_common/errno_mapping.h"
 
 namespace kvasdorn::dos::posix {
 

@@ -1,6 +1,6 @@
 // The errno table of this host: every refused call goes through here, so the program
 // sees the same DOS error for the same cause wherever it comes from.
-#include "dos/posix/errno_mapping.h"
+#include "dos/posix_common/errno_mapping.h"
 
 #include <cerrno>
 

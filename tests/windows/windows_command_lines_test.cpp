@@ -1,5 +1,5 @@
 // The command tail cut out of a Windows command line, and the interpreter's command line.
-#include "dos/windows/command_line.h"
+#include "dos/windows/windows_command_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "dos/dos.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::emulated {
 
 class MemoryArena {
  public:
@@ -21,4 +21,4 @@ class MemoryArena {
   std::uint16_t next_segment_ = 0;
 };
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::emulated

@@ -1,7 +1,7 @@
 // Opening only regular files: looked at before the open, so that a device is never
 // opened at all, and again through the descriptor, so that nothing swapped in between
 // gets through.
-#include "dos/posix/regular_file.h"
+#include "dos/posix_common/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The command tail and environment block of a POSIX process, in DOS's formats.
-#include "dos/posix/command_tail.h"
+#include "dos/posix/tail_and_environment.h"
 
 namespace kvasdorn::dos::posix {
 

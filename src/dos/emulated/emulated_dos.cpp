@@ -1,0 +1,78 @@
+// The part of DOS that the hosts without DOS answer alike.
+#include "dos/emulated/emulated_dos.h"
+
+#include <utility>
+
+#include "dos/parse_file_name.h"
+
+namespace kvasdorn::dos::emulated {
+
+namespace {
+
+// The program's DOS 3.0-and-later paths apply: create-new, the access byte, extended errors.
+constexpr Version kReportedVersion{5, 0};
+
+}  // namespace
+
+EmulatedDos::EmulatedDos(std::vector<std::uint8_t> command_tail,
+                         std::vector<std::uint8_t> environment_block)
+    : command_tail_(std::move(command_tail)), environment_block_(std::move(environment_block)) {}
+
+Version EmulatedDos::GetVersion() { return kReportedVersion; }
+
+// No trap is ever entered off DOS; a vector is only kept so that a later Get gives back
+// what was set, as DOS would.
+FarPointer EmulatedDos::GetInterruptVector(std::uint8_t vector) {
+  return interrupt_vectors_[vector];
+}
+
+void EmulatedDos::SetInterruptVector(std::uint8_t vector, FarPointer handler) {
+  interrupt_vectors_[vector] = handler;
+}
+
+// The address only has to differ from the system's.
+FarPointer EmulatedDos::TrapHandler(std::uint8_t vector) {
+  return {0x0000, static_cast<std::uint16_t>(0x0100 + vector)};
+}
+
+// The interpreter gets memory of its own from the host; there is nothing to give up.
+std::uint16_t EmulatedDos::ResizeProgramBlock() { return 0; }
+
+Outcome<MemoryBlock> EmulatedDos::AllocateMemory(std::uint16_t paragraphs) {
+  const Outcome<MemoryBlock> block = memory_.Allocate(paragraphs);
+  if (block.Failed()) Refuse(block.error);
+  return block;
+}
+
+std::uint16_t EmulatedDos::FreeMemory(MemoryBlock block) {
+  const std::uint16_t error = memory_.Free(block);
+  return error == 0 ? 0 : Refuse(error);
+}
+
+std::span<const std::uint8_t> EmulatedDos::CommandTail() { return command_tail_; }
+
+std::span<const std::uint8_t> EmulatedDos::EnvironmentBlock() { return environment_block_; }
+
+std::uint16_t EmulatedDos::GetExtendedError() { return extended_error_; }
+
+// A break typed at the console reaches the process without our asking: as a signal on
+// POSIX, through the console's own Ctrl+C handler on Windows.
+void EmulatedDos::CheckInputStatus() {}
+
+std::size_t EmulatedDos::ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) {
+  return ParseFileNameIntoFcb(text, fcb);
+}
+
+// A terminal or a host console has no PC screen memory, and is never asked for a cell.
+std::optional<ScreenMemory> EmulatedDos::LocateScreenMemory() { return std::nullopt; }
+
+ScreenCell EmulatedDos::ReadScreenCell(std::uint16_t) { return {}; }
+
+void EmulatedDos::WriteScreenCell(std::uint16_t, ScreenCell) {}
+
+std::uint16_t EmulatedDos::Refuse(std::uint16_t error) {
+  extended_error_ = error;
+  return error;
+}
+
+}  // namespace kvasdorn::dos::emulated
