@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_text.h"
+
 namespace kvasdorn::dos::posix {
 
 inline constexpr std::size_t kMaxTailCharacters = 126;
-inline constexpr std::uint8_t kTailEnd = 0x0D;
+inline constexpr std::uint8_t kTailEnd = kCarriageReturn;
 
 // Each argument preceded by one blank, in order, cut at 126 characters, then CR.
 std::vector<std::uint8_t> BuildCommandTail(std::span<const std::string> arguments);

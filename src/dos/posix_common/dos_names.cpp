@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "dos/dos_text.h"
 #include "dos/posix_common/errno_mapping.h"
 
 namespace kvasdorn::dos::posix {
@@ -23,17 +24,6 @@ constexpr std::string_view kParentDirectory = "..";
 constexpr char kBlankExtensionDot = '.';
 
 bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string InUpperCase(std::string_view name) {
   std::string upper(name);

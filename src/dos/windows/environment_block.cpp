@@ -3,13 +3,12 @@
 
 #include <string_view>
 
+#include "dos/dos_text.h"
+
 namespace kvasdorn::dos::win32 {
 namespace {
 
-std::uint8_t UpperCase(char character) {
-  const auto byte = static_cast<std::uint8_t>(character);
-  return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
-}
+std::uint8_t UpperCase(char character) { return static_cast<std::uint8_t>(AsciiUpper(character)); }
 
 // Windows' per-drive entries ("=C:=C:\...") begin with "=": the name is everything up to
 // the next one.

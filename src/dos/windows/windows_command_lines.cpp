@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
+#include "dos/dos_text.h"
+
 namespace kvasdorn::dos::win32 {
 namespace {
 
 constexpr char kQuote = '"';
-constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::string_view kNameEnds = " \t/";
 
 std::size_t TailStart(std::string_view command_line) {

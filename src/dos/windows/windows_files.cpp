@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "dos/dos_text.h"
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_errors.h"
 #include "dos/windows/windows_host.h"
@@ -86,9 +87,7 @@ OpenMode OpenModeOf(std::uint8_t access_byte) {
 // keeps its spelling, so only a file created here takes the upper-case name.
 std::string HostPath(std::string_view dos_path) {
   std::string path(dos_path);
-  std::transform(path.begin(), path.end(), path.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
+  std::transform(path.begin(), path.end(), path.begin(), [](char c) { return AsciiUpper(c); });
   return path;
 }
 
