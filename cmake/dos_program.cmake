@@ -24,8 +24,6 @@ set_source_files_properties(src/dos/native/runtime.cpp PROPERTIES COMPILE_OPTION
 
 file(GLOB KVASDORN_DOS_LOGIC CONFIGURE_DEPENDS
      src/app/*.cpp src/process/*.cpp src/records/*.cpp src/dos/*.cpp)
-# --help and --version are answers of the hosts with a shell; on DOS both are parameters.
-list(FILTER KVASDORN_DOS_LOGIC EXCLUDE REGEX "src/dos/program_queries\\.cpp$")
 kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_DOS_LOGIC} ${KVASDORN_DOS_RUNTIME})
 
 # The DOSBox tests' own small DOS programs, on the same runtime.

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 
+#include "dos/emulated/program_queries.h"
 #include "dos/host.h"
 #include "dos/posix/tail_and_environment.h"
 #include "dos/posix_common/broken_pipe.h"
-#include "dos/program_queries.h"
 
 extern char** environ;
 

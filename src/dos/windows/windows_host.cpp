@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/emulated/program_queries.h"
 #include "dos/host.h"
-#include "dos/program_queries.h"
 #include "dos/windows/environment_block.h"
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_command_lines.h"

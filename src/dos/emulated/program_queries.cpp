@@ -1,7 +1,7 @@
 // The answers to --help and --version. Neither can be a board directory: the door file's
 // name made from it would be longer than DOS allows, so answering them takes nothing
 // from a caller of the program.
-#include "dos/program_queries.h"
+#include "dos/emulated/program_queries.h"
 
 #include <array>
 
