@@ -5,9 +5,12 @@
 #include "sim/sim_interpreter.h"
 #include "sim/simulated_pc.h"
 #include "support/door_text.h"
+#include "support/row_name.h"
 
 namespace kvasdorn {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 using testing_support::AsChainOut;
 using testing_support::AsDosText;

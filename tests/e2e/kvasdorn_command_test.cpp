@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::e2e {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 constexpr const char* kCommand = KVASDORN_COMMAND_BINARY;
 constexpr uid_t kNobody = 65534;
