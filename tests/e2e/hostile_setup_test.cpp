@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SpellingCase{"DoorFile", "ZELK/chain.txt", "ZELK/CHAIN.TXT", "ZELK"},
                     SpellingCase{"BoardDirectory", "zelk/CHAIN.TXT", "ZELK/CHAIN.TXT", "ZELK"},
                     SpellingCase{"BoardDirectoryWrittenInLowerCase", "zelk/CHAIN.TXT",
-                                 "ZELK/CHAIN.TXT", "zelk"}),
+                                 "ZELK/CHAIN.TXT", "zelk"},
+                    // Neither is spelled as the program asks: the first in byte order wins.
+                    SpellingCase{"NeitherAsAskedFirstInByteOrder", "ZELK/Chain.txt",
+                                 "ZELK/cHAIN.TXT", "ZELK"}),
     [](const testing::TestParamInfo<SpellingCase>& row) { return row.param.name; });
 
 TEST_F(HostileSetupTest, CopyInstallsTheChainOutThatWasWritten) {
