@@ -207,6 +207,8 @@ TEST_F(KvasdornCommand, NewContentsAreFlushedBeforeTheyTakeTheName) {
   WriteFile(dir_ / "CHAIN.TXT", "old door file\r\n");
   const std::string trace = dir_ / "trace.log";
   RunOptions options = Options();
+  // The leak check of a sanitized build cannot run under ptrace; other builds ignore this.
+  options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   options.argv = {*strace,
                   "-f",
                   "-y",
