@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "process/termination.h"
-#include "records/record_file.h"
-#include "records/line_format.h"
 #include "records/file_status.h"
+#include "records/line_format.h"
+#include "records/record_file.h"
 #include "sim/simulated_pc.h"
 #include "support/door_text.h"
 #include "support/named_record_file.h"
+#include "support/row_name.h"
 
 namespace kvasdorn {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 using testing_support::NamedFile;
 using testing_support::Padded;
@@ -50,6 +53,8 @@ struct RuleCase {
   const char* status;
   bool ends;
 };
+
+void PrintTo(const RuleCase& row, std::ostream* out) { *out << "Status" << row.status; }
 
 class EndsProgramTest : public ::testing::TestWithParam<RuleCase> {};
 
@@ -102,6 +107,8 @@ struct ExtendedErrorCase {
   std::uint16_t error;
   FileStatus status;
 };
+
+void PrintTo(const ExtendedErrorCase& row, std::ostream* out) { *out << "Error" << row.error; }
 
 class StatusOfExtendedErrorTest : public ::testing::TestWithParam<ExtendedErrorCase> {};
 

@@ -6,16 +6,15 @@
 
 #include <string>
 
+#include "support/row_name.h"
+
 namespace kvasdorn {
 namespace {
 
+using ::kvasdorn::testing_support::PrintTo;
+
 constexpr std::uint8_t kDriveA = 0;
 constexpr std::uint8_t kDriveC = 2;
-
-template <typename Case>
-std::string RowName(const ::testing::TestParamInfo<Case>& row) {
-  return row.param.shows;
-}
 
 struct Resolved {
   std::string dos_path;
@@ -25,13 +24,11 @@ struct Resolved {
 };
 
 struct ResolveCase {
-  const char* shows;
+  const char* name;
   std::string field;
   std::uint8_t current_drive;
   std::optional<Resolved> expected;  // empty: the name is invalid
 };
-
-void PrintTo(const ResolveCase& row, std::ostream* out) { *out << row.shows; }
 
 class ResolveFileNameTest : public ::testing::TestWithParam<ResolveCase> {};
 
@@ -134,7 +131,7 @@ std::vector<ResolveCase> ResolveRows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, ResolveFileNameTest, ::testing::ValuesIn(ResolveRows()),
-                         RowName<ResolveCase>);
+                         testing_support::RowName());
 
 TEST(ResolveFileNameWidthTest, NeverReadsPastTheFieldsWidth) {
   const std::string text = "CHAIN.TXTJUNK";
@@ -157,7 +154,7 @@ TEST(NamesDriveTest, OnlyALetterAndAColonNameADrive) {
 }
 
 struct ShortNameCase {
-  const char* shows;
+  const char* name;
   NameParts parts;
   std::string short_name;
 };
@@ -186,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortNameCase{"BlankExtensionShowsNoDot", Parts(3, "CHAIN", ""), "C:CHAIN"},
                       ShortNameCase{"FullNameAndShortExtension", Parts(4, "ABCDEFGH", "T"),
                                     "D:ABCDEFGH.T"}),
-    RowName<ShortNameCase>);
+    testing_support::RowName());
 
 TEST(ShortNameTest, ResolvedNameShowsNoDirectory) {
   const std::optional<ResolvedName> resolved =

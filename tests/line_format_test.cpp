@@ -1,27 +1,25 @@
 // The line format on its own: bytes in and records out, records in and bytes out, and
 // the round trip between the two.
+#include "records/line_format.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "records/line_format.h"
+#include "support/row_name.h"
 
 namespace kvasdorn {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 LineRecord Padded(std::string_view text) {
   LineRecord record;
   record.fill(' ');
   std::copy_n(text.begin(), std::min(text.size(), kRecordLength), record.begin());
   return record;
-}
-
-// Names each table row by what it shows.
-template <typename Case>
-std::string RowName(const ::testing::TestParamInfo<Case>& row) {
-  return row.param.shows;
 }
 
 std::string AsText(const LineRecord& record) { return {record.begin(), record.end()}; }
@@ -41,7 +39,7 @@ std::vector<std::string> ReadAll(std::string_view bytes, std::size_t* taken = nu
 }
 
 struct ReadCase {
-  const char* shows;
+  const char* name;
   std::string bytes;
   std::vector<std::string> lines;  // before padding
 };
@@ -94,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"ZeroAndHighBytesKept",
                                std::string("\0\x80\xFF", 3),
                                {std::string("\0\x80\xFF", 3)}}),
-    RowName<ReadCase>);
+    testing_support::RowName());
 
 TEST(ReadLineEdgeTest, EndOfFileLeavesRecordAsItWas) {
   SpanSource source(Bytes("last\r\n"));
@@ -115,7 +113,7 @@ TEST(ReadLineEdgeTest, BytesAfterTheEndMarkAreNeverTaken) {
 }
 
 struct WriteCase {
-  const char* shows;
+  const char* name;
   std::string record;  // before padding
   std::size_t length;
   bool after_line;
@@ -150,10 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LengthOfZeroWritesEmptyLine", "ABCDEF", 0, false, "\r"},
         WriteCase{"LengthAbove76CountsAs76", std::string(76, 'z'), 200, false,
                   std::string(76, 'z') + "\r"}),
-    RowName<WriteCase>);
+    testing_support::RowName());
 
 struct TabBackCase {
-  const char* shows;
+  const char* name;
   std::string read;
   std::string written;
 };
@@ -177,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TabBackCase{"TabInQuotedLineStaysSpaces", "A\t'", "A       '\r"},
                       TabBackCase{"TabAtLineEndDropped", "AB\t", "AB\r"},
                       TabBackCase{"SpacesBecomeTab", "AB      CD", "AB\tCD\r"}),
-    RowName<TabBackCase>);
+    testing_support::RowName());
 
 // Records of every byte but CR, TAB and the end mark, with many spaces and quotes so
 // that packing and its exception both come up.

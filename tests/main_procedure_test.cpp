@@ -5,9 +5,12 @@
 #include "sim/sim_interpreter.h"
 #include "sim/simulated_pc.h"
 #include "support/door_text.h"
+#include "support/row_name.h"
 
 namespace kvasdorn {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 using testing_support::AsChainOut;
 using testing_support::AsDosText;
@@ -93,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedLineCase{"TrailingBlanksCompareEqual", "2400   ", "2400"},
         SpeedLineCase{"LowerCaseKb", "kb", "9600"}, SpeedLineCase{"LeadingZero", "02400", "9600"},
         SpeedLineCase{"Faster", "19200", "9600"}, SpeedLineCase{"Unknown", "600", "9600"},
-        SpeedLineCase{"LeadingBlank", " 2400", "9600"}, SpeedLineCase{"Empty", "", "9600"}),
+        SpeedLineCase{"LeadingBlank", " 2400", "9600"}, SpeedLineCase{"Empty", "", "9600"},
+        SpeedLineCase{"AcceptedThenMore", "9600 BPS", "9600"},
+        SpeedLineCase{"KbThenMore", "KBX", "9600"}),
     [](const testing::TestParamInfo<SpeedLineCase>& row) { return row.param.name; });
 
 TEST_F(MainProcedureTest, OnlyLineTwentyIsExamined) {
@@ -260,8 +265,10 @@ TEST_F(MainProcedureTest, WithoutInterpreterDoorFileStaysAndStatusStillFollows) 
 }
 
 // A board directory deep enough that the door file's name runs to `length` characters of
-// parameter: C:\ then directories, ending in a backslash.
+// parameter: C:\ then directories, ending in a backslash. Below 4 characters, a directory
+// below the current one: 3 is the shortest parameter that gets no usage message.
 std::string BoardOfLength(std::size_t length) {
+  if (length < 4) return std::string(length - 1, 'Z') + "\\";
   std::string board = "C:\\";
   while (board.size() < length - 1) board += board.size() % 9 == 8 ? '\\' : 'D';
   if (board.back() == '\\') board.back() = 'D';
@@ -275,7 +282,8 @@ TEST_P(LongParameterTest, CopyCommandNamesTheWholeDoorFile) {
   const std::string board = BoardOfLength(GetParam());
   ASSERT_EQ(board.size(), GetParam());
   const std::vector<std::string> lines = DoorLines(33);
-  pc_.Disk().AddFile(board + "CHAIN.TXT", AsDosText(lines));
+  const std::string door = pc_.Disk().FullPath(board + "CHAIN.TXT").value;
+  pc_.Disk().AddFile(door, AsDosText(lines));
   pc_.SetCommandTail(" " + board);
   EXPECT_EQ(pc_.RunProgram(), 6);
   ASSERT_EQ(pc_.Execs().size(), 1u);
@@ -283,11 +291,11 @@ TEST_P(LongParameterTest, CopyCommandNamesTheWholeDoorFile) {
   EXPECT_EQ(std::string(tail.begin() + 4, tail.end() - 1), "COPY CHAIN.OUT " + board + "CHAIN.TXT");
   std::vector<std::string> fixed = lines;
   fixed[19] = "9600";
-  EXPECT_EQ(pc_.Disk().File(board + "CHAIN.TXT"), AsChainOut(fixed));
+  EXPECT_EQ(pc_.Disk().File(door), AsChainOut(fixed));
   EXPECT_EQ(pc_.Disk().Files().size(), 2u) << "no stray file beside the door file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, LongParameterTest, testing::Values(56, 60, 65));
+INSTANTIATE_TEST_SUITE_P(Lengths, LongParameterTest, testing::Values(3, 56, 60, 65));
 
 }  // namespace
 }  // namespace kvasdorn

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.h"
+
 namespace kvasdorn::dos::native {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 struct BlockRow {
   std::string name;

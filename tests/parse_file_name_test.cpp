@@ -5,8 +5,12 @@
 
 #include <string>
 
+#include "support/row_name.h"
+
 namespace kvasdorn::dos {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 struct ParseCase {
   const char* name;

@@ -5,8 +5,12 @@
 
 #include <string>
 
+#include "support/row_name.h"
+
 namespace kvasdorn {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 struct TailCase {
   const char* name;

@@ -13,9 +13,12 @@
 #include "records/line_format.h"
 #include "sim/simulated_pc.h"
 #include "support/named_record_file.h"
+#include "support/row_name.h"
 
 namespace kvasdorn {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 using testing_support::NamedFile;
 using testing_support::Padded;
@@ -292,7 +295,7 @@ TEST_F(RecordFileTest, OutputIsProbedThenCreatedUnderDos2) {
 }
 
 struct ProtectCase {
-  const char* shows;
+  const char* name;
   std::string existing;
   bool kept;
 };
@@ -338,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Existing, ProtectedOutputTest,
                                            ProtectCase{"SingleUpperLetter", "X", false},
                                            ProtectCase{"EmptyFile", "", false}),
                          [](const ::testing::TestParamInfo<ProtectCase>& row) {
-                           return std::string(row.param.shows);
+                           return std::string(row.param.name);
                          });
 
 TEST_F(RecordFileTest, RecordHeaderIsRefusedAndClosed) {
@@ -414,7 +417,7 @@ TEST_F(RecordFileTest, NamePartsOnlyOnceNameAndBlockAreThere) {
 
 // One row per call that does not fit the file's state.
 struct OrderCase {
-  const char* shows;
+  const char* name;
   std::vector<std::string> before;  // steps that must succeed: in, out, close, final
   std::string call;                 // in, out, read, write, close
   OpenState state_after;
@@ -464,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"OpenInputAfterFinalClose", {"in", "final"}, "in", OpenState::ClosedFinal},
         OrderCase{"OpenOutputAfterFinalClose", {"out", "final"}, "out", OpenState::ClosedFinal},
         OrderCase{"CloseAfterFinalClose", {"out", "final"}, "close", OpenState::ClosedFinal}),
-    [](const ::testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.shows); });
+    [](const ::testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
 TEST_F(RecordFileTest, OrdinaryCloseAllowsEitherOpenAgain) {
   NamedFile file("CHAIN.OUT", false, 9);
@@ -480,7 +483,7 @@ TEST_F(RecordFileTest, OrdinaryCloseAllowsEitherOpenAgain) {
 
 // Every way through an open and a close gives the block back and leaves no handle.
 struct ResourceCase {
-  const char* shows;
+  const char* name;
   std::function<void(sim::SimulatedPc&)> set_up;
   bool input;
 };
@@ -538,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
                        pc.AddFault({Service::SeekFile, 1, dos::kGeneralFailure, true});
                      },
                      false}),
-    [](const ::testing::TestParamInfo<ResourceCase>& row) { return std::string(row.param.shows); });
+    [](const ::testing::TestParamInfo<ResourceCase>& row) { return std::string(row.param.name); });
 
 // A read DOS refuses must never pass for the end of the file: the door file would then
 // be replaced by a copy cut short.

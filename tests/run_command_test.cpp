@@ -5,9 +5,12 @@
 
 #include "process/termination.h"
 #include "sim/simulated_pc.h"
+#include "support/row_name.h"
 
 namespace kvasdorn {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 using sim::Service;
 
@@ -150,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EnvironmentCase{"NoEntry", {"PATH=C:\\"}, ""},
                     EnvironmentCase{"LowerCaseName", {"comspec=C:\\COMMAND.COM"}, ""},
                     EnvironmentCase{"LongerName", {"COMSPECX=C:\\COMMAND.COM"}, ""},
+                    EnvironmentCase{"NameWithMoreBeforeIt",
+                                    {"XCOMSPEC=C:\\X.COM", "COMSPEC=C:\\COMMAND.COM"},
+                                    "C:\\COMMAND.COM"},
                     EnvironmentCase{"FirstOfTwoWins",
                                     {"COMSPEC=C:\\ONE.COM", "COMSPEC=C:\\TWO.COM"},
                                     "C:\\ONE.COM"},

@@ -6,9 +6,12 @@
 #include "app/program.h"
 #include "process/termination.h"
 #include "sim/simulated_pc.h"
+#include "support/row_name.h"
 
 namespace kvasdorn {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 using sim::Service;
 

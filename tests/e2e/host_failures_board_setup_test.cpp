@@ -8,9 +8,12 @@
 #include <cstdio>
 
 #include "e2e/host_failures_support.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::e2e::host_failures {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 constexpr int kStatusFor2400 = 6;
 constexpr int kStatusFor38400 = 2;

@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "e2e/host_failures_support.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::e2e::host_failures {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 constexpr std::size_t kBlockBytes = 1024;
 constexpr std::size_t kWidestLine = 76;

@@ -7,9 +7,12 @@
 #include <random>
 
 #include "e2e/host_failures_support.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::e2e::host_failures {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 constexpr mode_t kExecutable = 0755;
 constexpr mode_t kNotExecutable = 0644;

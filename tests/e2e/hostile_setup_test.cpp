@@ -14,9 +14,12 @@
 
 #include "e2e/e2e_support.h"
 #include "support/door_text.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::e2e {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 using testing_support::AsChainOut;
 using testing_support::AsDosText;
@@ -77,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SpellingCase{"DoorFile", "ZELK/chain.txt", "ZELK/CHAIN.TXT", "ZELK"},
                     SpellingCase{"BoardDirectory", "zelk/CHAIN.TXT", "ZELK/CHAIN.TXT", "ZELK"},
                     SpellingCase{"BoardDirectoryWrittenInLowerCase", "zelk/CHAIN.TXT",
-                                 "ZELK/CHAIN.TXT", "zelk"}),
+                                 "ZELK/CHAIN.TXT", "zelk"},
+                    // Neither is spelled as the program asks: the first in byte order wins.
+                    SpellingCase{"NeitherAsAskedFirstInByteOrder", "ZELK/Chain.txt",
+                                 "ZELK/cHAIN.TXT", "ZELK"}),
     [](const testing::TestParamInfo<SpellingCase>& row) { return row.param.name; });
 
 TEST_F(HostileSetupTest, CopyInstallsTheChainOutThatWasWritten) {

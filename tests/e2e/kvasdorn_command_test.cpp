@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::e2e {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 constexpr const char* kCommand = KVASDORN_COMMAND_BINARY;
 constexpr uid_t kNobody = 65534;
@@ -184,6 +188,51 @@ TEST_F(KvasdornCommand, ReplacesTheProgramsDoorFile) {
   ExpectCopied(Line("COPY CHAIN.OUT \\" + AsDosPath(dir_.path().substr(1)) + "\\ZELK\\CHAIN.TXT"));
   EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), AllBytes());
   EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
+// Nothing fails an fsync here, so the order of the calls is watched: the new contents must
+// be flushed before they take the old file's name, or a crash could leave the name on an
+// empty file.
+std::optional<std::string> FindStrace() {
+  for (const char* candidate : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
+    if (access(candidate, X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+TEST_F(KvasdornCommand, NewContentsAreFlushedBeforeTheyTakeTheName) {
+  const std::optional<std::string> strace = FindStrace();
+  if (!strace) GTEST_SKIP() << "strace is not installed: the order of fsync and rename unseen";
+  WriteFile(dir_ / "CHAIN.OUT", AllBytes());
+  WriteFile(dir_ / "CHAIN.TXT", "old door file\r\n");
+  const std::string trace = dir_ / "trace.log";
+  RunOptions options = Options();
+  // The leak check of a sanitized build cannot run under ptrace; other builds ignore this.
+  options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  options.argv = {*strace,
+                  "-f",
+                  "-y",
+                  "-o",
+                  trace,
+                  "-e",
+                  "trace=fsync,fdatasync,rename,renameat,renameat2",
+                  kCommand,
+                  "/C",
+                  "COPY CHAIN.OUT CHAIN.TXT"};
+  ExpectCopied(RunBinary(options));
+  ASSERT_EQ(ReadFile(dir_ / "CHAIN.TXT"), AllBytes());
+
+  // A flush of a file (not of the directory, whose own path strace shows) before the rename.
+  const std::string log = ReadFile(trace);
+  const std::size_t renamed = log.find(" rename");
+  ASSERT_NE(renamed, std::string::npos) << log;
+  const std::string directory_flush = "<" + dir_.path() + ">)";
+  bool flushed = false;
+  for (std::size_t at = log.find("fsync("); at < renamed; at = log.find("fsync(", at + 1)) {
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    flushed = flushed || (line.find(directory_flush) == std::string::npos && line.ends_with("= 0"));
+  }
+  EXPECT_TRUE(flushed) << log;
 }
 
 TEST_F(KvasdornCommand, ExistingDestinationKeepsItsHostSpellingAndPermissions) {

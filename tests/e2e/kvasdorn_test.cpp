@@ -6,9 +6,12 @@
 
 #include "e2e/e2e_support.h"
 #include "support/door_text.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::e2e {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 using testing_support::AsChainOut;
 using testing_support::AsDosText;

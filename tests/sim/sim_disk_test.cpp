@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "sim/simulated_pc.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::sim {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 constexpr std::string_view kFile = "C:\\ZELK\\CHAIN.TXT";
 
@@ -24,7 +27,7 @@ class SimDiskTest : public ::testing::Test {
 };
 
 struct SharingCase {
-  const char* shows;
+  const char* name;
   std::uint8_t holder;
   std::uint8_t second;
   std::uint16_t error;
@@ -53,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         SharingCase{"DenyReadKeepsOutReader", kWriteAccess | kDenyRead, kReadAccess,
                     dos::kSharingViolation},
         SharingCase{"CompatibilityOpensMeetNothing", kReadWriteAccess, kReadWriteAccess, 0}),
-    [](const ::testing::TestParamInfo<SharingCase>& row) { return std::string(row.param.shows); });
+    [](const ::testing::TestParamInfo<SharingCase>& row) { return std::string(row.param.name); });
 
 TEST_F(SimDiskTest, CreateOverDenyWriteHandleIsASharingViolation) {
   ASSERT_FALSE(disk.Open(kFile, kReadAccess | kDenyWrite).Failed());

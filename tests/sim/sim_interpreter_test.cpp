@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.h"
+
 namespace kvasdorn::sim {
 namespace {
+
+using ::kvasdorn::testing_support::PrintTo;
 
 constexpr std::string_view kInterpreter = "C:\\COMMAND.COM";
 
@@ -19,7 +23,7 @@ std::vector<std::uint8_t> Tail(std::string_view text) {
 }
 
 struct TailCase {
-  const char* shows;
+  const char* name;
   std::vector<std::uint8_t> tail;
   std::optional<std::string> command;
 };
@@ -52,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"EmptyTail", Tail(""), std::nullopt},
                       TailCase{"CountByteDoesNotMatch", WrongCount(), std::nullopt},
                       TailCase{"NoCarriageReturn", WithoutCr(), std::nullopt}),
-    [](const ::testing::TestParamInfo<TailCase>& row) { return std::string(row.param.shows); });
+    [](const ::testing::TestParamInfo<TailCase>& row) { return std::string(row.param.name); });
 
 class InterpreterTest : public ::testing::Test {
  protected:
