@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "posix/posix_test_support.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::dos::posix {
 namespace {
+
+using testing_support::PrintTo;
 
 using testing::MakeDirectory;
 using testing::TempDir;

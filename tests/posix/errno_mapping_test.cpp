@@ -7,9 +7,12 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::dos::posix {
 namespace {
+
+using testing_support::PrintTo;
 
 struct ErrnoRow {
   const char* name;

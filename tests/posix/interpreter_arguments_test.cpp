@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.h"
+
 namespace kvasdorn::dos::posix {
 namespace {
+
+using testing_support::PrintTo;
 
 std::vector<std::uint8_t> Tail(const std::string& body) {
   std::vector<std::uint8_t> tail{static_cast<std::uint8_t>(body.size())};

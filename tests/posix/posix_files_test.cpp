@@ -18,9 +18,12 @@
 
 #include "dos/posix/posix_host.h"
 #include "posix/posix_test_support.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::dos::posix {
 namespace {
+
+using testing_support::PrintTo;
 
 using testing::FileExists;
 using testing::MakeDirectory;
@@ -397,6 +400,8 @@ TEST_F(PosixFiles, DeviceInformationOfClosedHandleFails) {
 
 namespace kvasdorn::dos::posix {
 namespace {
+
+using testing_support::PrintTo;
 
 // --- The program's deny-write files, regular files only, 32-bit positions ---
 

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.h"
+
 namespace kvasdorn::dos::posix {
 namespace {
+
+using testing_support::PrintTo;
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
