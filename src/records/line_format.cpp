@@ -104,6 +104,13 @@ class LineBuilder {
     std::copy(bytes.begin(), bytes.end(), line_.bytes.begin() + line_.size);
     line_.size += bytes.size();
   }
+  // The record's first `count` characters. The whole record goes across, a copy of fixed
+  // size that costs no call, and the line takes only what it needs of it.
+  void AddFrom(const LineRecord& record, std::size_t count) {
+    static_assert(kMaxLineBytes >= 1 + kRecordLength);
+    std::copy(record.begin(), record.end(), line_.bytes.begin() + line_.size);
+    line_.size += count;
+  }
 
  private:
   LineBytes& line_;
@@ -161,7 +168,7 @@ LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_li
   if (HasPackableGroup(characters) && !HoldsQuote(characters)) {
     AddPacked(characters, line);
   } else {
-    line.Add(characters);
+    line.AddFrom(record, characters.size());
   }
   line.Add(kCarriageReturn);
   return bytes;
