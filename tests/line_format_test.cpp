@@ -1,12 +1,12 @@
 // The line format on its own: bytes in and records out, records in and bytes out, and
 // the round trip between the two.
+#include "records/line_format.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
-
-#include "records/line_format.h"
 
 namespace kvasdorn {
 namespace {
@@ -63,8 +63,7 @@ TEST_P(ReadLineTest, LineLengthCoversEveryCharacter) {
   std::size_t line_length = 0;
   while (ReadLine(source, record, line_length) == LineResult::Line) {
     ASSERT_LE(line_length, kRecordLength);
-    const std::string rest(record.begin() + static_cast<std::ptrdiff_t>(line_length),
-                           record.end());
+    const std::string rest(record.begin() + static_cast<std::ptrdiff_t>(line_length), record.end());
     EXPECT_EQ(rest, std::string(rest.size(), ' '));
     const LineBytes part = FormatLine(record, line_length, false);
     const LineBytes whole = FormatLine(record, kRecordLength, false);

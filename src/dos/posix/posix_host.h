@@ -87,7 +87,7 @@ class PosixHost final : public emulated::EmulatedDos {
     std::string dos_path;
     HostName name;
   };
-  std::optional<MappedName> last_mapped_;  // the last name the file calls mapped
+  std::optional<MappedName> last_mapped_;          // the last name the file calls mapped
   std::map<Handle, FileIdentity> denied_writing_;  // the handles open deny-write
   // The handles the program opened, with their positions while known.
   std::map<Handle, std::optional<std::uint64_t>> positions_;

@@ -67,9 +67,6 @@ struct Entry {
   struct stat status {};
 };
 
-// A status whose file type is none: nothing is known of the entry.
-struct stat UnknownStatus() { return {}; }
-
 // The entry's status, or nothing, with the host's errno, for a name not there (ENOENT)
 // or not to be looked at.
 std::optional<struct stat> EntryStatus(const std::string& path, int& host_error) {
@@ -89,8 +86,8 @@ Outcome<std::optional<Entry>> FindWithoutListing(std::string_view directory,
   const bool one_spelling = upper == name;
   for (const std::string& spelling : {std::string(name), upper}) {
     int host_error = 0;
-    if (std::optional<struct stat> status = EntryStatus(JoinHostPath(directory, spelling),
-                                                        host_error)) {
+    if (std::optional<struct stat> status =
+            EntryStatus(JoinHostPath(directory, spelling), host_error)) {
       return {Entry{spelling, *status}, 0};
     }
     if (host_error != ENOENT) {
@@ -129,9 +126,8 @@ Outcome<std::optional<Entry>> FindEntry(std::string_view directory, std::string_
   if (!best) return {};
   // An entry listed but not to be looked at is still there; its open will tell why not.
   int host_error = 0;
-  const std::optional<struct stat> status =
-      EntryStatus(JoinHostPath(directory, *best), host_error);
-  return {Entry{std::move(*best), status.value_or(UnknownStatus())}, 0};
+  const std::optional<struct stat> status = EntryStatus(JoinHostPath(directory, *best), host_error);
+  return {Entry{std::move(*best), status ? *status : struct stat{}}, 0};
 }
 
 bool IsHostDirectory(const std::string& path) {
