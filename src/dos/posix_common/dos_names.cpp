@@ -127,7 +127,9 @@ Outcome<std::optional<Entry>> FindEntry(std::string_view directory, std::string_
   // An entry listed but not to be looked at is still there; its open will tell why not.
   int host_error = 0;
   const std::optional<struct stat> status = EntryStatus(JoinHostPath(directory, *best), host_error);
-  return {Entry{std::move(*best), status ? *status : struct stat{}}, 0};
+  Entry entry{std::move(*best), {}};
+  if (status) entry.status = *status;
+  return {std::move(entry), 0};
 }
 
 bool IsHostDirectory(const std::string& path) {
