@@ -53,6 +53,23 @@ TEST_P(ReadLineTest, GivesTheLinesThenEndOfFile) {
   EXPECT_EQ(ReadAll(row.bytes), expected);
 }
 
+// The writer is handed only the columns the line reached: past them the record must hold
+// padding alone, so that the line's bytes are those of the whole record.
+TEST_P(ReadLineTest, LineLengthCoversEveryCharacter) {
+  SpanSource source(Bytes(GetParam().bytes));
+  LineRecord record;
+  std::size_t line_length = 0;
+  while (ReadLine(source, record, line_length) == LineResult::Line) {
+    ASSERT_LE(line_length, kRecordLength);
+    const std::string rest(record.begin() + static_cast<std::ptrdiff_t>(line_length), record.end());
+    EXPECT_EQ(rest, std::string(rest.size(), ' '));
+    const LineBytes part = FormatLine(record, line_length, false);
+    const LineBytes whole = FormatLine(record, kRecordLength, false);
+    EXPECT_EQ(std::string(part.View().begin(), part.View().end()),
+              std::string(whole.View().begin(), whole.View().end()));
+  }
+}
+
 const std::string k80 = std::string(40, 'a') + std::string(40, 'b');
 const std::string k72(72, 'x');
 const std::string k76(76, 'y');

@@ -29,9 +29,12 @@ bool ReachedEndOfFile(CallStatus status, const RecordFile& file) {
   return status != kCallSucceeded && file.Status().IsEndOfFile();
 }
 
-void CopyRecord(ProcessState& process, DoorFiles& files, RequestLocation where) {
+// Only the columns the line reached need writing: the rest is padding, which the line
+// format drops anyway.
+void CopyRecord(ProcessState& process, DoorFiles& files, std::size_t length,
+                RequestLocation where) {
   files.door_out.record = files.door_in.record;
-  WriteRecord(process, files.door_out, kRecordLength, where);
+  WriteRecord(process, files.door_out, length, where);
 }
 
 [[noreturn]] void StopShortDoorFile(ProcessState& process, DoorFiles& files) {
@@ -60,12 +63,16 @@ void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, D
   for (int line_number = 1; line_number <= kCountedLines; ++line_number) {
     const CallStatus read = ReadNext(process, files.door_in, locations::kReadFirstLines);
     if (ReachedEndOfFile(read, files.door_in)) StopShortDoorFile(process, files);
-    if (line_number == kSpeedLine) FixSpeedLine(files.door_in.record);
-    CopyRecord(process, files, locations::kWriteFirstLines);
+    std::size_t length = files.door_in.LineLength();
+    if (line_number == kSpeedLine) {
+      FixSpeedLine(files.door_in.record);
+      length = kRecordLength;  // the fixed speed may be longer than what was read
+    }
+    CopyRecord(process, files, length, locations::kWriteFirstLines);
   }
   while (!ReachedEndOfFile(ReadNext(process, files.door_in, locations::kReadRemainingLines),
                            files.door_in)) {
-    CopyRecord(process, files, locations::kWriteRemainingLines);
+    CopyRecord(process, files, files.door_in.LineLength(), locations::kWriteRemainingLines);
   }
 }
 

@@ -114,13 +114,11 @@ dos::Outcome<HostName> FindDestination(std::string_view source,
   return MapDosName(written + kDosSeparator + source_name, working_directory);
 }
 
-bool SameFile(int source, const HostName& destination) {
+bool SameFile(int source, const LinkTarget& destination) {
   struct stat source_status {};
-  struct stat destination_status {};
   return destination.exists && fstat(source, &source_status) == 0 &&
-         stat(destination.path.c_str(), &destination_status) == 0 &&
-         source_status.st_dev == destination_status.st_dev &&
-         source_status.st_ino == destination_status.st_ino;
+         source_status.st_dev == destination.status.st_dev &&
+         source_status.st_ino == destination.status.st_ino;
 }
 
 std::optional<Failure> Copy(std::span<const std::string_view> names,
@@ -132,12 +130,15 @@ std::optional<Failure> Copy(std::span<const std::string_view> names,
   if (names.size() > 1) destination = names[1];
   const dos::Outcome<HostName> target = FindDestination(names[0], destination, working_directory);
   if (target.Failed()) return Failure{CopyFailureLine(target.error, names[0])};
+  if (target.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
+  // The destination is looked at once, by the name mapping, and followed from there.
+  const LinkTarget followed = FollowLinks(target.value);
   // Only a regular file is a DOS file to replace: a device or FIFO is left alone.
-  if (target.value.is_directory || dos::posix::IsNonRegular(target.value.path)) {
+  if (followed.exists && !S_ISREG(followed.status.st_mode)) {
     return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
   }
-  if (SameFile(source.descriptor(), target.value)) return Failure{std::string(kCopiedOntoItself)};
-  const Replacement replaced = ReplaceFile(source.descriptor(), target.value);
+  if (SameFile(source.descriptor(), followed)) return Failure{std::string(kCopiedOntoItself)};
+  const Replacement replaced = ReplaceFile(source.descriptor(), followed);
   if (!replaced.missing_target.empty()) {
     return Failure{std::string(kLinkTargetNotFound) + replaced.missing_target};
   }

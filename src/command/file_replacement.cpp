@@ -15,7 +15,6 @@
 #include <string>
 
 #include "command/copy_messages.h"
-#include "command/link_target.h"
 #include "command/temporary_file.h"
 #include "dos/posix_common/errno_mapping.h"
 #include "dos/posix_common/regular_file.h"
@@ -219,8 +218,7 @@ std::uint16_t CheckExistingTarget(const LinkTarget& target) {
 
 }  // namespace
 
-Replacement ReplaceFile(int source, const dos::posix::HostName& destination) {
-  const LinkTarget target = FollowLinks(destination.path);
+Replacement ReplaceFile(int source, const LinkTarget& target) {
   if (target.host_error != 0) return {FileError(target.host_error), {}};
   if (!target.exists && target.through_link) return {0, target.path};
   if (target.exists) {

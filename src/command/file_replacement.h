@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/posix_common/dos_names.h"
+#include "command/link_target.h"
 
 namespace kvasdorn::command {
 
@@ -14,14 +14,14 @@ struct Replacement {
   std::string missing_target;   // set instead when the destination is a link to nothing
 };
 
-// Copies everything `source` still holds over `destination`. A symbolic link is followed
-// to its final target and that file replaced. Normally the bytes go into a new temporary
+// Copies everything `source` still holds over `target`, where the destination's links
+// led (FollowLinks). Normally the bytes go into a new temporary
 // file in the target's directory, flushed to the disk and renamed over the target, which
 // keeps its permission bits, its owner where the host allows and its group where the
 // host allows that alone; a new file gets 0666 less the umask. A target with more than
 // one hard link, or in a directory where no temporary file can be made, is written in
 // place and flushed instead: not atomic. After a failure the destination is as it was
 // (in place, unless the write itself broke off) and no temporary file is left.
-Replacement ReplaceFile(int source, const dos::posix::HostName& destination);
+Replacement ReplaceFile(int source, const LinkTarget& target);
 
 }  // namespace kvasdorn::command

@@ -35,14 +35,17 @@ std::string Resolved(const std::string& link, const std::string& text) {
 
 }  // namespace
 
-LinkTarget FollowLinks(const std::string& path) {
+LinkTarget FollowLinks(const dos::posix::HostName& destination) {
   LinkTarget target;
-  target.path = path;
+  target.path = destination.path;
+  bool status_known = destination.exists && (destination.status.st_mode & S_IFMT) != 0;
+  if (status_known) target.status = destination.status;
   for (int links = 0; links <= kMostLinks; ++links) {
-    if (lstat(target.path.c_str(), &target.status) != 0) {
+    if (!status_known && lstat(target.path.c_str(), &target.status) != 0) {
       if (errno != ENOENT) target.host_error = errno;
       return target;
     }
+    status_known = false;
     if (!S_ISLNK(target.status.st_mode)) {
       target.exists = true;
       return target;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "dos/posix_common/dos_names.h"
+
 namespace kvasdorn::command {
 
 struct LinkTarget {
@@ -16,8 +18,9 @@ struct LinkTarget {
   struct stat status {};  // of the final target, when it exists
 };
 
-// Follows `path` through symbolic links, each relative one from its link's directory,
-// up to the host's usual limit; `path` itself need not exist.
-LinkTarget FollowLinks(const std::string& path);
+// Follows `destination` through symbolic links, each relative one from its link's
+// directory, up to the host's usual limit; the destination itself need not exist. What
+// the name mapping saw of it is not asked again.
+LinkTarget FollowLinks(const dos::posix::HostName& destination);
 
 }  // namespace kvasdorn::command

@@ -42,11 +42,12 @@ bool EndsRun(std::uint8_t byte) {
 // rest of a long line is dropped), and gives how many bytes that went through. The
 // record already holds spaces from `column` on.
 std::size_t StoreRun(std::span<const std::uint8_t> bytes, LineRecord& record, std::size_t& column) {
-  std::size_t at = 0;
-  for (; at < bytes.size() && !EndsRun(bytes[at]); ++at) {
-    if (column < kRecordLength) record[column++] = bytes[at];
-  }
-  return at;
+  const std::size_t run =
+      static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), EndsRun) - bytes.begin());
+  const std::size_t stored = std::min(run, kRecordLength - column);
+  std::memcpy(record.data() + column, bytes.data(), stored);
+  column += stored;
+  return run;
 }
 
 // A TAB stands for the spaces up to the next multiple of 8, while there is room.
@@ -60,7 +61,7 @@ bool EndsLineAfterCarriageReturn(std::span<const std::uint8_t> rest) {
 
 }  // namespace
 
-LineResult ReadLine(ByteSource& source, LineRecord& record) {
+LineResult ReadLine(ByteSource& source, LineRecord& record, std::size_t& line_length) {
   Cursor cursor(source);
   std::span<const std::uint8_t> rest = cursor.Rest();
   if (rest.empty() || rest.front() == kEndMark) return LineResult::EndOfFile;
@@ -83,6 +84,7 @@ LineResult ReadLine(ByteSource& source, LineRecord& record) {
     break;
   }
   cursor.Finish();
+  line_length = column;
   return LineResult::Line;
 }
 
@@ -101,6 +103,13 @@ class LineBuilder {
   void Add(std::span<const std::uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), line_.bytes.begin() + line_.size);
     line_.size += bytes.size();
+  }
+  // The record's first `count` characters. The whole record goes across, a copy of fixed
+  // size that costs no call, and the line takes only what it needs of it.
+  void AddFrom(const LineRecord& record, std::size_t count) {
+    static_assert(kMaxLineBytes >= 1 + kRecordLength);
+    std::copy(record.begin(), record.end(), line_.bytes.begin() + line_.size);
+    line_.size += count;
   }
 
  private:
@@ -121,6 +130,15 @@ std::span<const std::uint8_t> WithoutTrailingSpaces(std::span<const std::uint8_t
   }
   while (length > 0 && characters[length - 1] == kSpace) --length;
   return characters.first(length);
+}
+
+// Whether a group of 8 but the last ends in two spaces: most lines have none, and then
+// they need no look for quotes.
+bool HasPackableGroup(std::span<const std::uint8_t> characters) {
+  for (std::size_t end = kTabWidth; end < characters.size(); end += kTabWidth) {
+    if (characters[end - 2] == kSpace && characters[end - 1] == kSpace) return true;
+  }
+  return false;
 }
 
 // A group of 8 that ends in two spaces becomes its text and one TAB; the last group is
@@ -147,10 +165,10 @@ LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_li
   LineBytes bytes;
   LineBuilder line(bytes);
   if (after_line) line.Add(kLineFeed);
-  if (HoldsQuote(characters)) {
-    line.Add(characters);
-  } else {
+  if (HasPackableGroup(characters) && !HoldsQuote(characters)) {
     AddPacked(characters, line);
+  } else {
+    line.AddFrom(record, characters.size());
   }
   line.Add(kCarriageReturn);
   return bytes;

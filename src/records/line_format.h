@@ -49,8 +49,14 @@ class ByteSource {
 enum class LineResult { Line, EndOfFile };
 
 // At the end of the file the record is left as it was. Asks the source for its next run
-// only once it has used up the last one.
-LineResult ReadLine(ByteSource& source, LineRecord& record);
+// only once it has used up the last one. `line_length` gets the columns the line reached:
+// the record holds only padding after them, so that writing just those gives the same
+// bytes as writing the whole record, without looking at the padding.
+LineResult ReadLine(ByteSource& source, LineRecord& record, std::size_t& line_length);
+inline LineResult ReadLine(ByteSource& source, LineRecord& record) {
+  std::size_t line_length = 0;
+  return ReadLine(source, record, line_length);
+}
 
 // A file's bytes held in memory.
 class SpanSource final : public ByteSource {

@@ -268,7 +268,7 @@ FileStatus RecordFileOperations::OpenForOutput(ProcessState& process, RecordFile
 FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
   if (file.state_ != OpenState::OpenForInput) return kStatusWrongState;
   BlockInput input(process.dos, file.handle_, file.block_);
-  const LineResult result = ReadLine(input, file.record);
+  const LineResult result = ReadLine(input, file.record, file.line_length_);
   if (file.block_.read_failed) return MapDosError(process.dos);
   return result == LineResult::EndOfFile ? kStatusEndOfFile : kStatusSuccess;
 }
@@ -309,10 +309,8 @@ FileStatus RecordFileOperations::CloseTheFile(ProcessState& process, RecordFile&
   return status;
 }
 
-CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
-                          RequestLocation where) {
-  file.status_ = status;
-  if (status.IsSuccess()) return kCallSucceeded;
+CallStatus FinishFailedFileCall(ProcessState& process, RecordFile& file, FileStatus status,
+                                RequestLocation where) {
   if (!file.AbortOnError() || !EndsProgram(status)) return kCallFailed;
   AbortProgram(process, AbortMessage(status).View(), &file, where);
 }

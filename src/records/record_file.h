@@ -42,6 +42,8 @@ class RecordFile final : public RegisteredFile {
   bool AbortOnError() const { return abort_on_error_; }
   OpenState State() const { return state_; }
   FileStatus Status() const { return status_; }
+  // The columns the last line read reached; the record is padding after them.
+  std::size_t LineLength() const { return line_length_; }
 
   // The 1,024-byte block through which the file's bytes pass, taken from DOS memory at
   // open and given back at close.
@@ -72,6 +74,7 @@ class RecordFile final : public RegisteredFile {
   std::optional<NameParts> name_parts_;
   dos::Handle handle_ = 0;
   Block block_;
+  std::size_t line_length_ = kRecordLength;
   bool line_end_pending_ = false;  // the last line written still waits for its LF
   bool registered_ = false;
 };
@@ -86,10 +89,18 @@ CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t leng
 CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
                      RequestLocation where);
 
-// The end of every operation: the status goes into the file, and a failure either comes
-// back to the caller or, when the file aborts on errors and the status ends the program,
-// goes to AbortProgram. Returns the call status, or does not return at all.
-CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
-                          RequestLocation where);
+// A failure's end: it comes back to the caller or, when the file aborts on errors and
+// the status ends the program, goes to AbortProgram.
+CallStatus FinishFailedFileCall(ProcessState& process, RecordFile& file, FileStatus status,
+                                RequestLocation where);
+
+// The end of every operation: the status goes into the file. Returns the call status, or
+// does not return at all. Here, so that a line's calls cost no call of their own to end.
+inline CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
+                                 RequestLocation where) {
+  file.status_ = status;
+  if (status.IsSuccess()) return kCallSucceeded;
+  return FinishFailedFileCall(process, file, status, where);
+}
 
 }  // namespace kvasdorn

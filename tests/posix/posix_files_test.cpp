@@ -512,3 +512,38 @@ TEST_F(PosixFiles, WriteStopsAtTheLastPositionLikeAFullDisk) {
 
 }  // namespace
 }  // namespace kvasdorn::dos::posix
+
+namespace kvasdorn::dos::posix {
+namespace {
+
+// The host keeps each handle's position and the last name it mapped: both must follow
+// what the calls did, or a seek lands wrong or a file just made is not found.
+TEST_F(PosixFiles, KeptPositionsFollowReadsWritesAndSeeks) {
+  const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
+  ASSERT_FALSE(created.Failed());
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes("0123456789")).value, 10);
+  EXPECT_EQ(host_.SeekFile(created.value, 10).value, 10u) << "where the handle stands";
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes("x")).value, 1);
+  EXPECT_EQ(host_.SeekFile(created.value, 4).value, 4u);
+  std::array<std::uint8_t, 3> three{};
+  EXPECT_EQ(host_.ReadFile(created.value, three).value, 3);
+  EXPECT_EQ(host_.SeekFile(created.value, 7).value, 7u) << "where the read left it";
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes("ab")).value, 2);
+  EXPECT_EQ(host_.SeekFile(created.value, 0).value, 0u);
+  EXPECT_EQ(ReadAll(created.value), "0123456ab9x");
+  host_.CloseFile(created.value);
+}
+
+TEST_F(PosixFiles, NameMadeByOneCallIsFoundByTheNext) {
+  EXPECT_EQ(host_.OpenFile("chain.out", 0).error, kFileNotFound);
+  const Outcome<Handle> created = host_.CreateNewFile("chain.out", 0);
+  ASSERT_FALSE(created.Failed()) << created.error;
+  host_.CloseFile(created.value);
+  const Outcome<Handle> opened = host_.OpenFile("chain.out", 0);
+  ASSERT_FALSE(opened.Failed()) << opened.error;
+  host_.CloseFile(opened.value);
+  EXPECT_EQ(host_.CreateNewFile("chain.out", 0).error, kFileExists);
+}
+
+}  // namespace
+}  // namespace kvasdorn::dos::posix

@@ -2,9 +2,9 @@
 // path given, with "/C" and the command text, the program's environment and the
 // default SIGPIPE; the program waits for it.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -18,6 +18,8 @@ namespace {
 // What function 4Dh puts in AH: how the child ended.
 constexpr std::uint16_t kEndedByBreak = 0x0100;
 constexpr std::uint16_t kReturnCodeMask = 0xFF;
+// The exit status of a child whose exec failed; the program never sees it.
+constexpr int kStartFailedStatus = 127;
 
 std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -26,24 +28,36 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// posix_spawn reports a failed exec as its own result, so the start is known to have
-// failed before anything ran.
+// vfork rather than posix_spawn: glibc's child resets every signal before its exec, one
+// call each, where the program changed only SIGPIPE. The child shares the program's memory
+// until its exec, so it touches nothing but the error it leaves there; the program
+// installs no signal handlers that could run in it meanwhile. Returns 0 with `child` set,
+// or the errno of the failed start, known before anything ran.
 int Spawn(const std::string& program, std::vector<std::string> arguments,
           std::vector<std::string> environment, pid_t& child) {
   std::vector<char*> argv = NullTerminated(arguments);
   std::vector<char*> envp = NullTerminated(environment);
-  posix_spawnattr_t attributes;
-  if (int failed = posix_spawnattr_init(&attributes); failed != 0) return failed;
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  int failed = posix_spawnattr_setsigdefault(&attributes, &defaults);
-  if (failed == 0) failed = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  if (failed == 0) {
-    failed = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  volatile int start_error = 0;
+  const pid_t started = vfork();
+  if (started == 0) {
+    sigaction(SIGPIPE, &default_action, nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    start_error = errno;
+    _exit(kStartFailedStatus);
   }
-  posix_spawnattr_destroy(&attributes);
-  return failed;
+  if (started < 0) return errno;
+  if (start_error != 0) {
+    // The child has ended already; it is waited for so that it leaves no zombie.
+    int status = 0;
+    while (waitpid(started, &status, 0) < 0 && errno == EINTR) {
+    }
+    return start_error;
+  }
+  child = started;
+  return 0;
 }
 
 std::uint16_t ReturnCodeFromStatus(int status) {
@@ -68,6 +82,7 @@ std::uint16_t PosixHost::StartFailure(int host_error, const std::string& program
 }
 
 std::uint16_t PosixHost::Execute(std::string_view path, const ExecParameterBlock& block) {
+  last_mapped_.reset();  // the child may change any name
   if (path.empty()) return Refuse(kFileNotFound);
   const std::string program = JoinHostPath(path.front() == '/' ? "" : working_directory_, path);
   pid_t child = 0;

@@ -64,13 +64,10 @@ std::optional<FileIdentity> IdentityOf(int descriptor) {
   return FileIdentity{status.st_dev, status.st_ino};
 }
 
-// Whether reading up to `count` bytes would carry the handle's position past the last
-// one DOS has; past the file's end nothing is read. The file's size is asked only near
-// that position, so that an ordinary read costs one call more at most.
-bool ReadPassesLastPosition(int descriptor, std::size_t count) {
-  const off_t at = lseek(descriptor, 0, SEEK_CUR);
-  if (at < 0) return false;  // not a disk file
-  const auto position = static_cast<std::uint64_t>(at);
+// Whether reading up to `count` bytes from `position` would carry the handle past the
+// last position DOS has; past the file's end nothing is read. The file's size is asked
+// only near that position.
+bool ReadPassesLastPosition(int descriptor, std::uint64_t position, std::size_t count) {
   if (position + count <= kLastDosPosition) return false;
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return false;
@@ -79,11 +76,9 @@ bool ReadPassesLastPosition(int descriptor, std::size_t count) {
          kLastDosPosition;
 }
 
-// How many bytes a write may still add before the position passes the last one DOS has.
-std::size_t RoomBeforeLastPosition(int descriptor, std::size_t count) {
-  const off_t at = lseek(descriptor, 0, SEEK_CUR);
-  if (at < 0) return count;  // not a disk file
-  const auto position = static_cast<std::uint64_t>(at);
+// How many bytes a write at `position` may still add before the position passes the last
+// one DOS has.
+std::size_t RoomBeforeLastPosition(std::uint64_t position, std::size_t count) {
   if (position >= kLastDosPosition) return 0;
   return static_cast<std::size_t>(std::min<std::uint64_t>(count, kLastDosPosition - position));
 }
@@ -92,9 +87,19 @@ std::size_t RoomBeforeLastPosition(int descriptor, std::size_t count) {
 
 std::uint8_t PosixHost::GetCurrentDrive() { return kCurrentDrive; }
 
+// DOS asks for the same name several times on the way to one file (create-new refused,
+// a look at what is there, the create): the answer is kept until a call of the program
+// puts a new name on the disk or another name is asked for.
 Outcome<HostName> PosixHost::MapForFile(std::string_view path) {
-  Outcome<HostName> name = MapDosName(path, working_directory_);
-  if (name.Failed()) return {{}, Refuse(name.error)};
+  if (!last_mapped_ || last_mapped_->dos_path != path) {
+    Outcome<HostName> mapped = MapDosName(path, working_directory_);
+    if (mapped.Failed()) {
+      last_mapped_.reset();
+      return {{}, Refuse(mapped.error)};
+    }
+    last_mapped_ = MappedName{std::string(path), std::move(mapped.value)};
+  }
+  const Outcome<HostName> name{last_mapped_->name, 0};
   // DOS never opens or creates a directory as a file.
   if (name.value.is_directory) return {{}, Refuse(kAccessDenied)};
   return name;
@@ -113,6 +118,7 @@ Outcome<Handle> PosixHost::OpenHostFile(const std::string& host_path, const Host
     return {0, Refuse(refused)};
   }
   const auto handle = static_cast<Handle>(descriptor);
+  positions_[handle] = 0;
   if (request.denies_writing) {
     if (std::optional<FileIdentity> identity = IdentityOf(descriptor)) {
       denied_writing_[handle] = *identity;
@@ -177,6 +183,7 @@ Outcome<Handle> PosixHost::CreateFile(std::string_view path, std::uint16_t attri
   request.context = ErrnoContext::kCreatingFile;
   request.writes = true;
   request.empties = true;
+  last_mapped_.reset();  // a new file gets its name, or the name was not as seen
   return OpenHostFile(name.value.path, request);
 }
 
@@ -189,13 +196,33 @@ Outcome<Handle> PosixHost::CreateNewFile(std::string_view path, std::uint16_t at
   request.mode = ModeForAttributes(attributes);
   request.context = ErrnoContext::kCreatingFile;
   request.writes = true;
+  last_mapped_.reset();
   return OpenHostFile(name.value.path, request);
 }
 
 std::uint16_t PosixHost::CloseFile(Handle handle) {
   denied_writing_.erase(handle);
+  positions_.erase(handle);
   if (close(handle) != 0) return RefuseErrno(errno, ErrnoContext::kFile);
   return 0;
+}
+
+// The position of a handle the program opened is kept here, so that neither a seek to
+// where the handle already stands nor the 32-bit check costs a host call. Handles the
+// process inherited, and any whose position a failed call left unknown, ask the host.
+std::optional<std::uint64_t> PosixHost::PositionOf(Handle handle) {
+  if (const auto known = positions_.find(handle); known != positions_.end()) {
+    if (known->second) return known->second;
+  }
+  const off_t at = lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return std::nullopt;  // not a disk file
+  return static_cast<std::uint64_t>(at);
+}
+
+void PosixHost::MovedTo(Handle handle, std::optional<std::uint64_t> position) {
+  if (const auto known = positions_.find(handle); known != positions_.end()) {
+    known->second = position;
+  }
 }
 
 // A disk file gives fewer bytes than asked only at its end, so short reads from the
@@ -203,7 +230,10 @@ std::uint16_t PosixHost::CloseFile(Handle handle) {
 // read is refused rather than let a reader's position wrap to the file's start.
 Outcome<std::uint16_t> PosixHost::ReadFile(Handle handle, std::span<std::uint8_t> into) {
   into = into.first(std::min(into.size(), kMostBytesPerCall));
-  if (ReadPassesLastPosition(handle, into.size())) return {0, Refuse(kGeneralFailure)};
+  const std::optional<std::uint64_t> position = PositionOf(handle);
+  if (position && ReadPassesLastPosition(handle, *position, into.size())) {
+    return {0, Refuse(kGeneralFailure)};
+  }
   std::size_t done = 0;
   while (done < into.size()) {
     const ssize_t got = read(handle, into.data() + done, into.size() - done);
@@ -211,45 +241,66 @@ Outcome<std::uint16_t> PosixHost::ReadFile(Handle handle, std::span<std::uint8_t
     if (got < 0) {
       if (errno == EINTR) continue;
       if (done > 0) break;
-      return {0, RefuseErrno(errno, ErrnoContext::kFile)};
+      const int host_error = errno;
+      MovedTo(handle, std::nullopt);
+      return {0, RefuseErrno(host_error, ErrnoContext::kFile)};
     }
     done += static_cast<std::size_t>(got);
   }
+  MovedTo(handle, position ? std::optional(*position + done) : std::nullopt);
   return {static_cast<std::uint16_t>(done), 0};
 }
 
-// A full disk is no error to DOS: the caller sees fewer bytes written than it asked.
 // As on DOS, writing no bytes cuts a disk file at its position.
-Outcome<std::uint16_t> PosixHost::WriteFile(Handle handle, std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) {
-    struct stat status {};
-    if (fstat(handle, &status) != 0) return {0, RefuseErrno(errno, ErrnoContext::kFile)};
-    if (!S_ISREG(status.st_mode)) return {0, 0};
-    const off_t position = lseek(handle, 0, SEEK_CUR);
-    if (position < 0 || ftruncate(handle, position) != 0) {
-      return {0, RefuseErrno(errno, ErrnoContext::kFile)};
-    }
-    return {0, 0};
+Outcome<std::uint16_t> PosixHost::CutAtPosition(Handle handle) {
+  struct stat status {};
+  if (fstat(handle, &status) != 0) return {0, RefuseErrno(errno, ErrnoContext::kFile)};
+  if (!S_ISREG(status.st_mode)) return {0, 0};
+  const std::optional<std::uint64_t> position = PositionOf(handle);
+  if (!position || ftruncate(handle, static_cast<off_t>(*position)) != 0) {
+    return {0, RefuseErrno(errno, ErrnoContext::kFile)};
   }
+  return {0, 0};
+}
+
+// A full disk is no error to DOS: the caller sees fewer bytes written than it asked.
+Outcome<std::uint16_t> PosixHost::WriteFile(Handle handle, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return CutAtPosition(handle);
   // A file that reaches the last 32-bit position is as full as a disk can make it.
-  bytes = bytes.first(RoomBeforeLastPosition(handle, std::min(bytes.size(), kMostBytesPerCall)));
+  const std::optional<std::uint64_t> position = PositionOf(handle);
+  bytes = bytes.first(std::min(bytes.size(), kMostBytesPerCall));
+  if (position) bytes = bytes.first(RoomBeforeLastPosition(*position, bytes.size()));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = write(handle, bytes.data() + done, bytes.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       if (done > 0 || IsFullDisk(errno)) break;
-      return {0, RefuseErrno(errno, ErrnoContext::kFile)};
+      const int host_error = errno;
+      MovedTo(handle, std::nullopt);
+      return {0, RefuseErrno(host_error, ErrnoContext::kFile)};
     }
     if (put == 0) break;
     done += static_cast<std::size_t>(put);
   }
+  MovedTo(handle, position ? std::optional(*position + done) : std::nullopt);
   return {static_cast<std::uint16_t>(done), 0};
 }
 
+// DOS asks for a position before every block it reads; where the handle already stands
+// there, the host has nothing to do.
 Outcome<std::uint32_t> PosixHost::SeekFile(Handle handle, std::uint32_t position) {
+  if (const auto known = positions_.find(handle);
+      known != positions_.end() && known->second == position) {
+    return {position, 0};
+  }
   const off_t reached = lseek(handle, static_cast<off_t>(position), SEEK_SET);
-  if (reached < 0) return {0, RefuseErrno(errno, ErrnoContext::kFile)};
+  if (reached < 0) {
+    const int host_error = errno;
+    MovedTo(handle, std::nullopt);
+    return {0, RefuseErrno(host_error, ErrnoContext::kFile)};
+  }
+  MovedTo(handle, static_cast<std::uint64_t>(reached));
   return {static_cast<std::uint32_t>(reached), 0};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,21 @@ class PosixHost final : public emulated::EmulatedDos {
   bool IsDeniedWriting(int descriptor) const;
   Outcome<HostName> MapForFile(std::string_view path);
   std::uint16_t StartFailure(int host_error, const std::string& program);
+  // Where the handle stands: as last known, else as the host tells.
+  std::optional<std::uint64_t> PositionOf(Handle handle);
+  void MovedTo(Handle handle, std::optional<std::uint64_t> position);
+  Outcome<std::uint16_t> CutAtPosition(Handle handle);
 
   std::vector<std::string> environment_;
   std::string working_directory_;
+  struct MappedName {
+    std::string dos_path;
+    HostName name;
+  };
+  std::optional<MappedName> last_mapped_;          // the last name the file calls mapped
   std::map<Handle, FileIdentity> denied_writing_;  // the handles open deny-write
+  // The handles the program opened, with their positions while known.
+  std::map<Handle, std::optional<std::uint64_t>> positions_;
   std::uint16_t child_return_code_ = 0;
 };
 

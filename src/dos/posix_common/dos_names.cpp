@@ -61,25 +61,39 @@ bool IsDotEntry(std::string_view name) {
   return name == kThisDirectory || name == kParentDirectory;
 }
 
-bool EntryExists(const std::string& path, int& host_error) {
+// An entry found: its host spelling and what lstat says of it.
+struct Entry {
+  std::string name;
   struct stat status {};
-  if (lstat(path.c_str(), &status) == 0) return true;
+};
+
+// The entry's status, or nothing, with the host's errno, for a name not there (ENOENT)
+// or not to be looked at.
+std::optional<struct stat> EntryStatus(const std::string& path, int& host_error) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) return status;
   host_error = errno;
-  return false;
+  return std::nullopt;
 }
 
 // A directory we may search but not list still lets us find the names DOS would ask
-// for most often: as written, and as DOS stores them. Upper case is also the first in
-// byte order of all spellings that match ignoring case.
-Outcome<std::optional<std::string>> FindWithoutListing(std::string_view directory,
-                                                       std::string_view name) {
+// for most often: as written, and as DOS stores them (one probe when they are the same).
+// Upper case is also the first in byte order of all spellings that match ignoring case.
+Outcome<std::optional<Entry>> FindWithoutListing(std::string_view directory,
+                                                 std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return {};  // no host name holds one
-  for (const std::string& spelling : {std::string(name), InUpperCase(name)}) {
+  const std::string upper = InUpperCase(name);
+  const bool one_spelling = upper == name;
+  for (const std::string& spelling : {std::string(name), upper}) {
     int host_error = 0;
-    if (EntryExists(JoinHostPath(directory, spelling), host_error)) return {spelling, 0};
+    if (std::optional<struct stat> status =
+            EntryStatus(JoinHostPath(directory, spelling), host_error)) {
+      return {Entry{spelling, *status}, 0};
+    }
     if (host_error != ENOENT) {
       return {{}, DosErrorFromErrno(host_error, ErrnoContext::kDirectoryOnTheWay)};
     }
+    if (one_spelling) break;
   }
   return {};
 }
@@ -87,8 +101,8 @@ Outcome<std::optional<std::string>> FindWithoutListing(std::string_view director
 // The entry spelled exactly as asked wins; else the first in byte order that matches
 // ignoring case. Either spelling the program's names usually have is found without
 // reading the directory; only a miss or a refusal has it listed.
-Outcome<std::optional<std::string>> FindEntry(std::string_view directory, std::string_view name) {
-  if (Outcome<std::optional<std::string>> probed = FindWithoutListing(directory, name);
+Outcome<std::optional<Entry>> FindEntry(std::string_view directory, std::string_view name) {
+  if (Outcome<std::optional<Entry>> probed = FindWithoutListing(directory, name);
       !probed.Failed() && probed.value) {
     return probed;
   }
@@ -109,7 +123,13 @@ Outcome<std::optional<std::string>> FindEntry(std::string_view directory, std::s
     if (!best || entry_name < *best) best = std::string(entry_name);
   }
   closedir(listing);
-  return {best, 0};
+  if (!best) return {};
+  // An entry listed but not to be looked at is still there; its open will tell why not.
+  int host_error = 0;
+  const std::optional<struct stat> status = EntryStatus(JoinHostPath(directory, *best), host_error);
+  Entry entry{std::move(*best), {}};
+  if (status) entry.status = *status;
+  return {std::move(entry), 0};
 }
 
 bool IsHostDirectory(const std::string& path) {
@@ -117,30 +137,40 @@ bool IsHostDirectory(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-HostName Existing(std::string path) {
-  HostName name{std::move(path), true, false};
-  name.is_directory = IsHostDirectory(name.path);
+// Only a symbolic link needs asking again, for what it leads to.
+HostName Existing(std::string path, const struct stat& status) {
+  HostName name{std::move(path), true, false, status};
+  name.is_directory =
+      S_ISLNK(status.st_mode) ? IsHostDirectory(name.path) : S_ISDIR(status.st_mode);
   return name;
+}
+
+HostName ExistingDirectory(std::string path) {
+  struct stat status {};
+  lstat(path.c_str(), &status);
+  return Existing(std::move(path), status);
 }
 
 Outcome<std::string> EnterDirectory(const std::string& directory, std::string_view component) {
   if (IsDotEntry(component)) return {JoinHostPath(directory, component), 0};
   const std::string name = AskedSpelling(WithoutBlankExtension(component));
   if (name.empty()) return {{}, kPathNotFound};
-  Outcome<std::optional<std::string>> found = FindEntry(directory, name);
+  Outcome<std::optional<Entry>> found = FindEntry(directory, name);
   if (found.Failed()) return {{}, found.error};
   if (!found.value) return {{}, kPathNotFound};
-  return {JoinHostPath(directory, *found.value), 0};
+  return {JoinHostPath(directory, found.value->name), 0};
 }
 
 Outcome<HostName> FindLast(const std::string& directory, std::string_view component) {
-  if (IsDotEntry(component)) return {Existing(JoinHostPath(directory, component)), 0};
+  if (IsDotEntry(component)) return {ExistingDirectory(JoinHostPath(directory, component)), 0};
   const std::string name = AskedSpelling(WithoutBlankExtension(component));
   if (name.empty()) return {{}, kPathNotFound};
-  Outcome<std::optional<std::string>> found = FindEntry(directory, name);
+  Outcome<std::optional<Entry>> found = FindEntry(directory, name);
   if (found.Failed()) return {{}, found.error};
-  if (found.value) return {Existing(JoinHostPath(directory, *found.value)), 0};
-  return {HostName{JoinHostPath(directory, InUpperCase(name)), false, false}, 0};
+  if (found.value) {
+    return {Existing(JoinHostPath(directory, found.value->name), found.value->status), 0};
+  }
+  return {HostName{JoinHostPath(directory, InUpperCase(name)), false, false, {}}, 0};
 }
 
 }  // namespace
@@ -170,7 +200,7 @@ Outcome<HostName> MapDosName(std::string_view dos_path, std::string_view working
     directory = kRootDirectory;
     dos_path.remove_prefix(1);
   }
-  if (dos_path.empty()) return {Existing(directory), 0};
+  if (dos_path.empty()) return {ExistingDirectory(directory), 0};
   const std::vector<std::string_view> components = SplitComponents(dos_path);
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     if (components[i].empty()) return {{}, kPathNotFound};

@@ -3,6 +3,8 @@
 // is found the way a FAT disk seen from DOS would find it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,9 @@ struct HostName {
   std::string path;
   bool exists = false;
   bool is_directory = false;
+  // What lstat found at `path`, when the entry exists (file type 0 where it could not
+  // look): callers that look at the entry again start from this rather than ask twice.
+  struct stat status {};
 };
 
 // `dos_path` is a DOS path such as "c:\srv\zelk\chain.txt", "c:chain.out" or "ZELK\X";

@@ -1,0 +1,51 @@
+// The benchmark's floor for a door launch: the least a launch can cost on this machine.
+// One static process starts a second, as the program starts its interpreter, and the
+// second replaces the door file durably: a temporary file beside it written and flushed,
+// renamed over it, the directory flushed.
+//
+//   floor_launch DOOR_FILE
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The size of the sample door file's CHAIN.OUT.
+constexpr char kContents[213] = {'1', '\r', '\n'};
+
+int ReplaceDurably(const std::string& door) {
+  const std::string temporary = door + ".floor";
+  const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) return 1;
+  if (write(file, kContents, sizeof kContents) != static_cast<ssize_t>(sizeof kContents)) return 1;
+  if (fsync(file) != 0 || close(file) != 0) return 1;
+  if (rename(temporary.c_str(), door.c_str()) != 0) return 1;
+  const std::size_t slash = door.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : door.substr(0, slash + 1);
+  const int listing = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0 || fsync(listing) != 0) return 1;
+  close(listing);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--replace") == 0) return ReplaceDurably(argv[2]);
+  if (argc != 2) return 2;
+  char replace[] = "--replace";
+  char* child_argv[] = {argv[0], replace, argv[1], nullptr};
+  const pid_t child = vfork();
+  if (child == 0) {
+    execv("/proc/self/exe", child_argv);
+    _exit(127);
+  }
+  if (child < 0) return 1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return 1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
