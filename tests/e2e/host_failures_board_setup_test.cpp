@@ -23,19 +23,8 @@ constexpr mode_t kSharedMode = 0664;
 constexpr mode_t kClosedDirectory = 0755;
 constexpr mode_t kOpenToAll = 0666;
 
-class BoardSetUpTest : public BoardTest {
+class BoardSetUpTest : public UnprivilegedBoardTest {
  protected:
-  void SetUp() override {
-    std::string why_not;
-    std::optional<Unprivileged> found = FindUnprivileged(why_not);
-    if (!found) GTEST_SKIP() << why_not;
-    identity_ = *found;
-    HandOver(Node());
-  }
-  void HandOver(const std::string& path) {
-    if (!identity_.user) return;
-    ASSERT_EQ(chown(path.c_str(), *identity_.user, *identity_.group), 0) << path;
-  }
   RunResult RunAsNode(std::optional<uid_t> user, std::vector<gid_t> groups = {}) {
     RunOptions run = KvasdornOptions();
     run.user = user;
@@ -51,8 +40,6 @@ class BoardSetUpTest : public BoardTest {
     EXPECT_EQ(result.exit_status, status);
     EXPECT_EQ(ReadFile(door_file), AsChainOut(Corrected(lines)));
   }
-
-  Unprivileged identity_;
 };
 
 // The board writes each caller's door file at the node's own path; the board directory

@@ -13,22 +13,8 @@ constexpr mode_t kReadOnly = 0444;
 constexpr mode_t kReadable = 0644;
 constexpr std::string_view kOldChainOut = "an earlier CHAIN.OUT\r\n";
 
-class UnprivilegedTest : public BoardTest {
+class UnprivilegedTest : public UnprivilegedBoardTest {
  protected:
-  void SetUp() override {
-    std::string why_not;
-    std::optional<Unprivileged> found = FindUnprivileged(why_not);
-    if (!found) GTEST_SKIP() << why_not;
-    identity_ = *found;
-    HandOver(Node());
-  }
-
-  // Makes `path` the unprivileged user's own, as a node's files would be.
-  void HandOver(const std::string& path) {
-    if (!identity_.user) return;
-    ASSERT_EQ(chown(path.c_str(), *identity_.user, *identity_.group), 0) << path;
-  }
-
   void SetMode(const std::string& path, mode_t mode) {
     ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
   }
@@ -39,8 +25,6 @@ class UnprivilegedTest : public BoardTest {
     run.group = identity_.group;
     return RunBinary(run);
   }
-
-  Unprivileged identity_;
 };
 
 // The same user and directories with nothing taken away: the failures below come from

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -44,5 +45,26 @@ struct Unprivileged {
   std::optional<gid_t> group;
 };
 std::optional<Unprivileged> FindUnprivileged(std::string& why_not);
+
+// The board, with the node's directory handed over to the unprivileged user; skipped
+// when there is none to be had.
+class UnprivilegedBoardTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    std::string why_not;
+    std::optional<Unprivileged> found = FindUnprivileged(why_not);
+    if (!found) GTEST_SKIP() << why_not;
+    identity_ = *found;
+    HandOver(Node());
+  }
+
+  // Makes `path` the unprivileged user's own, as a node's files would be.
+  void HandOver(const std::string& path) {
+    if (!identity_.user) return;
+    ASSERT_EQ(chown(path.c_str(), *identity_.user, *identity_.group), 0) << path;
+  }
+
+  Unprivileged identity_;
+};
 
 }  // namespace kvasdorn::e2e::host_failures
