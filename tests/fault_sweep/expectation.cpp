@@ -85,6 +85,7 @@ RequestLocation WriteLocation(const Walk& walk, const std::string& clean_body) {
 struct Board {
   const std::string& door_text;
   const std::string& clean_body;
+  const std::string& door_path;
 };
 
 std::optional<ExpectedReport> AllocationReport(const Walk& walk) {
@@ -110,7 +111,7 @@ std::optional<ExpectedReport> ReportOf(const sim::Call& call, bool cut_short, co
     case Service::AllocateMemory:
       return AllocationReport(walk);
     case Service::OpenFile:
-      if (call.path != kDoorDosPath) return std::nullopt;
+      if (call.path != board.door_path) return std::nullopt;
       return FileReport(refusal, kDoorShortName, locations::kOpenDoorIn);
     case Service::CreateFile:
       return FileReport(refusal, kChainOutShortName, locations::kOpenDoorOut);
@@ -132,13 +133,13 @@ std::optional<ExpectedReport> ReportOf(const sim::Call& call, bool cut_short, co
   }
 }
 
-void Advance(Walk& walk, const sim::Call& call, bool failed) {
+void Advance(Walk& walk, const sim::Call& call, bool failed, const Board& board) {
   switch (call.service) {
     case Service::AllocateMemory:
       ++walk.allocations;
       break;
     case Service::OpenFile:
-      if (call.path == kDoorDosPath && !failed) walk.door = call.handle;
+      if (call.path == board.door_path && !failed) walk.door = call.handle;
       break;
     case Service::CreateNewFile:
     case Service::CreateFile:
@@ -171,7 +172,7 @@ std::string CleanBody(const BoardRun& clean) {
 Expectation Expect(const Scenario& scenario, const BoardRun& clean, const FaultPlan& plan,
                    const BoardRun& run) {
   const std::string clean_body = CleanBody(clean);
-  const Board board{scenario.door_text, clean_body};
+  const Board board{scenario.door_text, clean_body, run.door_path};
   const FailedCalls failed(plan, run.calls);
   Expectation expectation;
   Walk walk;
@@ -188,7 +189,7 @@ Expectation Expect(const Scenario& scenario, const BoardRun& clean, const FaultP
         expectation.deciding_call = static_cast<int>(index) + 1;
       }
     }
-    Advance(walk, call, failed.Failed(index));
+    Advance(walk, call, failed.Failed(index), board);
   }
   return expectation;
 }
