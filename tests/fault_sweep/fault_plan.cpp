@@ -35,14 +35,6 @@ std::vector<std::uint16_t> ShortLengthsOf(std::size_t asked) {
 
 }  // namespace
 
-void FaultPlan::ApplyTo(sim::SimulatedPc& pc) const {
-  if (kind == FaultKind::Refusal) {
-    pc.AddFault({std::nullopt, call, error, persistent});
-  } else {
-    pc.AddShortWrite({write_number, written, persistent});
-  }
-}
-
 std::string FaultPlan::Describe() const {
   std::ostringstream text;
   text << "call " << call << " (" << sim::ServiceName(service) << ") ";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulated_pc.h"
+#include "sim/fault_schedule.h"
 
 namespace kvasdorn::sweep {
 
@@ -22,7 +22,15 @@ struct FaultPlan {
   std::uint16_t written = 0;
   bool persistent = false;
 
-  void ApplyTo(sim::SimulatedPc& pc) const;
+  // Lays the fault on the simulated PC or on the wrapper around a real host.
+  template <typename Machine>
+  void ApplyTo(Machine& machine) const {
+    if (kind == FaultKind::Refusal) {
+      machine.AddFault({std::nullopt, call, error, persistent});
+    } else {
+      machine.AddShortWrite({write_number, written, persistent});
+    }
+  }
   std::string Describe() const;
   // Whether the run's `nth` WriteFile call, asked for `asked` bytes, wrote fewer.
   bool CutsShort(int nth, std::size_t asked) const;

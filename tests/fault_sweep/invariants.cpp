@@ -59,9 +59,13 @@ void CheckFatalEnd(const Expectation& expected, const BoardRun& run, Findings& f
     found.push_back("exit status " + std::to_string(run.status) + failure);
   }
   const std::string asked = BytesAsked(run, dos::kStandardError);
-  const std::string report = ReportText(*expected.report);
-  if (asked != report) {
-    found.push_back("report " + Shown(asked) + failure + ", expected " + Shown(report));
+  const bool expected_report =
+      std::any_of(expected.reports.begin(), expected.reports.end(),
+                  [&asked](const ExpectedReport& report) { return asked == ReportText(report); });
+  if (!expected_report) {
+    found.push_back("report " + Shown(asked) + failure + ", expected " +
+                    Shown(ReportText(expected.reports.front())) +
+                    (expected.reports.size() > 1 ? " or another location" : ""));
   }
   const std::string shown = BytesAsked(run, dos::kStandardOutput);
   if (std::string(kShortStopMessages).rfind(shown, 0) != 0) {
@@ -180,13 +184,13 @@ std::vector<std::string> CheckCleanRun(const Scenario& scenario, const BoardRun&
 
 std::vector<std::string> CheckFaultedRun(const Scenario& scenario, const BoardRun& clean,
                                          const FaultPlan& plan, const BoardRun& run) {
-  const Expectation expected = Expect(scenario, clean, plan, run);
+  const Expectation expected = Expect(clean, plan, run);
   const FailedCalls failed(plan, run.calls);
   Findings found;
   if (!run.fault_reached) found.push_back("the fault was never reached");
   CheckEnding(run, found);
   CheckStandardError(failed, run, found);
-  if (expected.report) {
+  if (!expected.reports.empty()) {
     CheckFatalEnd(expected, run, found);
   } else {
     CheckGoingOn(clean, run, found);

@@ -29,7 +29,7 @@ void CheckHandles(const Expectation& expected, const FailedCalls& failed, const 
   for (std::size_t index = 0; index < run.calls.size(); ++index) {
     const sim::Call& call = run.calls[index];
     if (IsFileOpen(call) && call.error == 0) {
-      open[call.handle] = {call.path == kDoorDosPath, call.handle, false, index};
+      open[call.handle] = {call.path == run.door_path, call.handle, false, index};
     } else if (call.service == Service::CloseFile && open.count(call.handle) != 0) {
       if (call.error == 0) {
         open.erase(call.handle);

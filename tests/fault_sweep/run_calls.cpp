@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "sim/sim_disk.h"
+
 namespace kvasdorn::sweep {
 namespace {
 
@@ -46,6 +48,15 @@ const sim::Call* LastTransferOn(const BoardRun& run, dos::Handle handle, std::si
 bool IsFileOpen(const sim::Call& call) {
   return call.service == Service::OpenFile || call.service == Service::CreateFile ||
          call.service == Service::CreateNewFile;
+}
+
+bool OpensForWriting(const sim::Call& call) {
+  if (call.service == sim::Service::CreateFile || call.service == sim::Service::CreateNewFile) {
+    return true;
+  }
+  const std::uint8_t mode = call.argument & sim::kAccessModeMask;
+  return call.service == sim::Service::OpenFile &&
+         (mode == sim::kWriteAccess || mode == sim::kReadWriteAccess);
 }
 
 std::string Shown(const std::optional<std::string>& bytes) {

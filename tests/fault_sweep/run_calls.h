@@ -33,6 +33,8 @@ std::string BytesAsked(const BoardRun& run, dos::Handle handle);
 const sim::Call* LastTransferOn(const BoardRun& run, dos::Handle handle, std::size_t* index);
 
 bool IsFileOpen(const sim::Call& call);
+// An open for writing or reading and writing, or a create.
+bool OpensForWriting(const sim::Call& call);
 
 // Bytes as a finding shows them: printable ones as they are, the others in hex.
 std::string Shown(const std::optional<std::string>& bytes);

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "fault_sweep/run_calls.h"
 #include "sim/sim_interpreter.h"
 #include "support/door_text.h"
 
@@ -13,16 +14,6 @@ constexpr const char* kInterpreter = "C:\\COMMAND.COM";
 constexpr const char* kBoardTail = " \\ZELK\\";
 constexpr std::size_t kSpeedLineIndex = 19;
 constexpr const char* kReplacedSpeed = "9600";
-
-// Files beside the door file and elsewhere on the disk that no run may touch.
-const std::map<std::string, std::string>& Bystanders() {
-  static const std::map<std::string, std::string> files = {
-      {"C:\\AUTOEXEC.BAT", "PATH C:\\DOS\r\n"},
-      {"C:\\ZELK\\ZELK.CFG", "NODE 1\r\n"},
-      {"C:\\WORK\\NOTES.TXT", "keep me\r\n"},
-  };
-  return files;
-}
 
 // A board whose door file holds `lines`; line 20 is a speed the pass replaces.
 Scenario Board(const char* name, const std::vector<std::string>& lines,
@@ -41,16 +32,16 @@ std::vector<std::string> WideLines(int count, const std::string& last_line) {
   return lines;
 }
 
-bool OpensForWriting(const sim::Call& call) {
-  if (call.service == sim::Service::CreateFile || call.service == sim::Service::CreateNewFile) {
-    return true;
-  }
-  const std::uint8_t mode = call.argument & sim::kAccessModeMask;
-  return call.service == sim::Service::OpenFile &&
-         (mode == sim::kWriteAccess || mode == sim::kReadWriteAccess);
-}
-
 }  // namespace
+
+const std::map<std::string, std::string>& Bystanders() {
+  static const std::map<std::string, std::string> files = {
+      {"C:\\AUTOEXEC.BAT", "PATH C:\\DOS\r\n"},
+      {"C:\\ZELK\\ZELK.CFG", "NODE 1\r\n"},
+      {"C:\\WORK\\NOTES.TXT", "keep me\r\n"},
+  };
+  return files;
+}
 
 std::vector<Scenario> SweepScenarios() {
   using testing_support::DoorLines;

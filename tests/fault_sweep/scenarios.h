@@ -30,6 +30,10 @@ struct Scenario {
 
 void PrintTo(const Scenario& scenario, std::ostream* out);
 
+// Files beside the door file and elsewhere on the disk that no run may touch, by their
+// DOS names.
+const std::map<std::string, std::string>& Bystanders();
+
 std::vector<Scenario> SweepScenarios();
 
 // What the interpreter found when EXEC started it.
@@ -41,9 +45,11 @@ struct ExecSnapshot {
 
 struct BoardRun {
   int status = -1;
+  std::string door_path = kDoorDosPath;  // the path the program opens the door file by
   std::vector<sim::Call> calls;
   std::string standard_output;  // what reached handle 1
   std::string standard_error;   // what reached handle 2
+  // Files by their DOS names ("C:\\ZELK\\CHAIN.TXT").
   std::map<std::string, std::string> files_before;
   std::map<std::string, std::string> files_after;
   // The full path of every file the program opened for writing or created.

@@ -125,30 +125,7 @@ dos::FarPointer SimulatedPc::OriginalVector(std::uint8_t vector) const {
 std::uint16_t SimulatedPc::Enter(Service service, dos::Handle handle, std::string_view path,
                                  std::string_view bytes) {
   calls_.push_back({service, handle, std::string(path), std::string(bytes), 0, handle});
-  const int overall = static_cast<int>(calls_.size());
-  const int of_service =
-      static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [service](const Call& call) {
-        return call.service == service;
-      }));
-  for (const Fault& fault : faults_) {
-    const int count = fault.service ? (*fault.service == service ? of_service : 0) : overall;
-    if (count == 0) continue;
-    if (count == fault.nth || (fault.persistent && count > fault.nth)) {
-      fault_reached_ = true;
-      return fault.error;
-    }
-  }
-  return 0;
-}
-
-std::size_t SimulatedPc::WritableNow(std::size_t asked) {
-  for (const ShortWrite& cut : short_writes_) {
-    if (write_calls_ == cut.nth || (cut.persistent && write_calls_ > cut.nth)) {
-      fault_reached_ = true;
-      return std::min<std::size_t>(asked, cut.written);
-    }
-  }
-  return asked;
+  return schedule_.ErrorFor(service);
 }
 
 std::uint16_t SimulatedPc::Refuse(std::uint16_t error) {
@@ -281,11 +258,10 @@ dos::Outcome<std::uint16_t> SimulatedPc::ReadFile(dos::Handle handle,
 
 dos::Outcome<std::uint16_t> SimulatedPc::WriteFile(dos::Handle handle,
                                                    std::span<const std::uint8_t> bytes) {
-  ++write_calls_;
   if (const std::uint16_t error = Enter(Service::WriteFile, handle, {}, AsString(bytes))) {
     return {0, Refuse(error)};
   }
-  bytes = bytes.first(std::min(bytes.size(), WritableNow(bytes.size())));
+  bytes = bytes.first(schedule_.Writable(bytes.size()));
   if (handle == dos::kStandardOutput || handle == dos::kStandardError) {
     outputs_[handle] += AsString(bytes);
     return {static_cast<std::uint16_t>(bytes.size()), 0};

@@ -13,56 +13,11 @@
 
 #include "dos/dos.h"
 #include "process/process_state.h"
+#include "sim/fault_schedule.h"
 #include "sim/sim_disk.h"
 #include "sim/sim_screen.h"
 
 namespace kvasdorn::sim {
-
-enum class Service {
-  GetVersion,
-  GetInterruptVector,
-  SetInterruptVector,
-  ResizeProgramBlock,
-  AllocateMemory,
-  FreeMemory,
-  CommandTail,
-  EnvironmentBlock,
-  StackRoom,
-  Terminate,
-  GetCurrentDrive,
-  OpenFile,
-  CreateFile,
-  CreateNewFile,
-  CloseFile,
-  ReadFile,
-  WriteFile,
-  SeekFile,
-  GetDeviceInformation,
-  GetExtendedError,
-  CheckInputStatus,
-  ParseFileName,
-  Execute,
-  GetChildReturnCode,
-  GetVideoMode,
-  GetCursor,
-  SetCursor,
-  WriteCharacters,
-  ScrollUp,
-  LocateScreenMemory,
-};
-std::string_view ServiceName(Service service);
-
-// One call the program made. `handle`, `path` and `bytes` are filled where the service
-// takes them; `error` is what the call reported (0 for success). `argument` keeps the
-// access byte of an open and the attributes of a create, whose `handle` is the result.
-struct Call {
-  Service service;
-  dos::Handle handle = 0;
-  std::string path;
-  std::string bytes;
-  std::uint16_t error = 0;
-  std::uint16_t argument = 0;
-};
 
 // What EXEC was given.
 struct ExecRecord {
@@ -76,24 +31,6 @@ struct ExecRecord {
 class SimulatedPc;
 // A stand-in for a program that EXEC can start; returns the child's exit code.
 using SimProgram = std::function<std::uint8_t(SimulatedPc& pc, const ExecRecord& exec)>;
-
-// A refused call: the nth call (counted from 1) of `service`, or of any service when
-// `service` is empty, fails with `error`; `persistent` fails every later one as well.
-struct Fault {
-  std::optional<Service> service;
-  int nth = 1;
-  std::uint16_t error = dos::kGeneralFailure;
-  bool persistent = false;
-};
-
-// A write cut short: the nth WriteFile call (counted from 1, whatever its handle) is not
-// refused but writes only `written` of the bytes asked, as on a disk that has just
-// filled up; `persistent` cuts every later one as well.
-struct ShortWrite {
-  int nth = 1;
-  std::uint16_t written = 0;
-  bool persistent = false;
-};
 
 inline constexpr std::uint16_t kConsoleDeviceWord = 0x80D3;   // CON: stdin, stdout, char
 inline constexpr std::uint16_t kRedirectedFileWord = 0x0002;  // a disk file on C:
@@ -111,8 +48,8 @@ class SimulatedPc final : public dos::Dos {
   void SetDeviceWord(dos::Handle handle, std::uint16_t word) { device_words_[handle] = word; }
   void SetStackRoom(std::size_t bytes) { stack_room_ = bytes; }
   void InstallProgram(const std::string& path, SimProgram program);
-  void AddFault(const Fault& fault) { faults_.push_back(fault); }
-  void AddShortWrite(const ShortWrite& cut) { short_writes_.push_back(cut); }
+  void AddFault(const Fault& fault) { schedule_.AddFault(fault); }
+  void AddShortWrite(const ShortWrite& cut) { schedule_.AddShortWrite(cut); }
 
   SimDisk& Disk() { return disk_; }
   SimScreen& Screen() { return screen_; }
@@ -132,7 +69,7 @@ class SimulatedPc final : public dos::Dos {
   dos::FarPointer Vector(std::uint8_t vector) const { return vectors_[vector]; }
   dos::FarPointer OriginalVector(std::uint8_t vector) const;
   std::size_t LiveMemoryBlocks() const { return memory_.size(); }
-  bool FaultReached() const { return fault_reached_; }
+  bool FaultReached() const { return schedule_.Reached(); }
 
   // --- dos::Dos ---
   dos::Version GetVersion() override;
@@ -178,8 +115,6 @@ class SimulatedPc final : public dos::Dos {
                       std::string_view bytes = {});
   std::uint16_t Refuse(std::uint16_t error);  // records the extended error, returns it
   void Finish(std::uint16_t error) { calls_.back().error = error; }
-  // How many of `asked` bytes the current WriteFile call may write.
-  std::size_t WritableNow(std::size_t asked);
   bool Is2x() const { return version_.major < 3; }
 
   dos::Version version_{5, 0};
@@ -194,10 +129,7 @@ class SimulatedPc final : public dos::Dos {
   std::size_t stack_room_ = 0x4000;
   std::map<std::string, SimProgram> programs_;
   std::vector<dos::FarPointer> vectors_;
-  std::vector<Fault> faults_;
-  bool fault_reached_ = false;
-  std::vector<ShortWrite> short_writes_;
-  int write_calls_ = 0;
+  FaultSchedule schedule_;
   std::vector<Call> calls_;
   std::vector<ExecRecord> execs_;
   std::uint16_t child_return_code_ = 0;
