@@ -6,88 +6,6 @@
 
 namespace kvasdorn {
 
-namespace {
-
-// Walks the source's runs, telling the source what was taken only when the next run is
-// needed or the line is done.
-class Cursor {
- public:
-  explicit Cursor(ByteSource& source) : source_(source), run_(source.Bytes()) {}
-
-  // The bytes not yet taken, from the source's next run once this one is used up; empty
-  // at the end of the file.
-  std::span<const std::uint8_t> Rest() {
-    if (taken_ == run_.size() && taken_ != 0) {
-      source_.Take(taken_);
-      run_ = source_.Bytes();
-      taken_ = 0;
-    }
-    return run_.subspan(taken_);
-  }
-  void Take(std::size_t count) { taken_ += count; }
-  void Finish() { source_.Take(taken_); }
-
- private:
-  ByteSource& source_;
-  std::span<const std::uint8_t> run_;
-  std::size_t taken_ = 0;
-};
-
-// The bytes that end a run of characters stored as they are.
-bool EndsRun(std::uint8_t byte) {
-  return byte == kCarriageReturn || byte == kTab || byte == kEndMark;
-}
-
-// Stores the characters up to the first byte that ends the run, while there is room (the
-// rest of a long line is dropped), and gives how many bytes that went through. The
-// record already holds spaces from `column` on.
-std::size_t StoreRun(std::span<const std::uint8_t> bytes, LineRecord& record, std::size_t& column) {
-  const std::size_t run =
-      static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), EndsRun) - bytes.begin());
-  const std::size_t stored = std::min(run, kRecordLength - column);
-  std::memcpy(record.data() + column, bytes.data(), stored);
-  column += stored;
-  return run;
-}
-
-// A TAB stands for the spaces up to the next multiple of 8, while there is room.
-void SkipTab(std::size_t& column) {
-  column = std::min((column / kTabWidth + 1) * kTabWidth, kRecordLength);
-}
-
-bool EndsLineAfterCarriageReturn(std::span<const std::uint8_t> rest) {
-  return !rest.empty() && (rest.front() == kLineFeed || rest.front() == kFormFeed);
-}
-
-}  // namespace
-
-LineResult ReadLine(ByteSource& source, LineRecord& record, std::size_t& line_length) {
-  Cursor cursor(source);
-  std::span<const std::uint8_t> rest = cursor.Rest();
-  if (rest.empty() || rest.front() == kEndMark) return LineResult::EndOfFile;
-  record.fill(kSpace);
-  std::size_t column = 0;
-  // A line ends at its CR (with an LF or FF after it), or before an end mark, which stays
-  // for the next read.
-  for (; !rest.empty(); rest = cursor.Rest()) {
-    const std::size_t characters = StoreRun(rest, record, column);
-    cursor.Take(characters);
-    if (characters == rest.size()) continue;
-    const std::uint8_t ending = rest[characters];
-    if (ending == kEndMark) break;
-    cursor.Take(1);
-    if (ending == kTab) {
-      SkipTab(column);
-      continue;
-    }
-    if (EndsLineAfterCarriageReturn(cursor.Rest())) cursor.Take(1);
-    break;
-  }
-  cursor.Finish();
-  line_length = column;
-  return LineResult::Line;
-}
-
 // --- Writing ---
 
 namespace {
@@ -101,7 +19,7 @@ class LineBuilder {
   explicit LineBuilder(LineBytes& line) : line_(line) {}
   void Add(std::uint8_t byte) { line_.bytes[line_.size++] = byte; }
   void Add(std::span<const std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), line_.bytes.begin() + line_.size);
+    CopyLineBytes(line_.bytes.data() + line_.size, bytes.data(), bytes.size());
     line_.size += bytes.size();
   }
   // The record's first `count` characters. The whole record goes across, a copy of fixed

@@ -5,9 +5,11 @@
 // nothing of DOS, so it reads from memory as well as from a file's blocks.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "dos/dos_text.h"
@@ -28,6 +30,33 @@ inline constexpr std::uint8_t kSpace = 0x20;
 inline constexpr std::uint8_t kDoubleQuote = 0x22;
 inline constexpr std::uint8_t kApostrophe = 0x27;
 inline constexpr std::size_t kTabWidth = 8;
+
+// Copies `count` bytes between places that do not overlap. Most lines are short, and a
+// call to memcpy for each costs more than the copy: up to 16 bytes go as two fixed-size
+// moves that may cover each other.
+inline void CopyLineBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count);
+  } else if (count >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+  } else if (count >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+  } else if (count > 0) {
+    to[0] = from[0];
+    to[count / 2] = from[count / 2];
+    to[count - 1] = from[count - 1];
+  }
+}
 
 // --- Reading ---
 
@@ -52,8 +81,13 @@ enum class LineResult { Line, EndOfFile };
 // only once it has used up the last one. `line_length` gets the columns the line reached:
 // the record holds only padding after them, so that writing just those gives the same
 // bytes as writing the whole record, without looking at the padding.
-LineResult ReadLine(ByteSource& source, LineRecord& record, std::size_t& line_length);
-inline LineResult ReadLine(ByteSource& source, LineRecord& record) {
+//
+// A template over the source, so that a source of a final class costs no virtual call
+// per line: lines are mostly a few bytes, and the calls weigh more than the line.
+template <typename Source>
+LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length);
+template <typename Source>
+LineResult ReadLine(Source& source, LineRecord& record) {
   std::size_t line_length = 0;
   return ReadLine(source, record, line_length);
 }
@@ -87,5 +121,92 @@ struct LineBytes {
 // The bytes for the first `length` characters of `record` (more than the record holds
 // counts as all of it). `after_line` tells that an earlier line still waits for its LF.
 LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line);
+
+// --- How a line is read ---
+
+namespace line_reading {
+
+// Walks the source's runs, telling the source what was taken only when the next run is
+// needed or the line is done.
+template <typename Source>
+class Cursor {
+ public:
+  explicit Cursor(Source& source) : source_(source), run_(source.Bytes()) {}
+
+  // The bytes not yet taken, from the source's next run once this one is used up; empty
+  // at the end of the file.
+  std::span<const std::uint8_t> Rest() {
+    if (taken_ == run_.size() && taken_ != 0) {
+      source_.Take(taken_);
+      run_ = source_.Bytes();
+      taken_ = 0;
+    }
+    return run_.subspan(taken_);
+  }
+  void Take(std::size_t count) { taken_ += count; }
+  void Finish() { source_.Take(taken_); }
+
+ private:
+  Source& source_;
+  std::span<const std::uint8_t> run_;
+  std::size_t taken_ = 0;
+};
+
+// The bytes that end a run of characters stored as they are.
+inline bool EndsRun(std::uint8_t byte) {
+  return byte == kCarriageReturn || byte == kTab || byte == kEndMark;
+}
+
+// Stores the characters up to the first byte that ends the run, while there is room (the
+// rest of a long line is dropped), and gives how many bytes that went through. The
+// record already holds spaces from `column` on.
+inline std::size_t StoreRun(std::span<const std::uint8_t> bytes, LineRecord& record,
+                            std::size_t& column) {
+  const std::size_t run =
+      static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), EndsRun) - bytes.begin());
+  const std::size_t stored = std::min(run, kRecordLength - column);
+  CopyLineBytes(record.data() + column, bytes.data(), stored);
+  column += stored;
+  return run;
+}
+
+// A TAB stands for the spaces up to the next multiple of 8, while there is room.
+inline void SkipTab(std::size_t& column) {
+  column = std::min((column / kTabWidth + 1) * kTabWidth, kRecordLength);
+}
+
+inline bool EndsLineAfterCarriageReturn(std::span<const std::uint8_t> rest) {
+  return !rest.empty() && (rest.front() == kLineFeed || rest.front() == kFormFeed);
+}
+
+}  // namespace line_reading
+
+template <typename Source>
+LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length) {
+  line_reading::Cursor<Source> cursor(source);
+  std::span<const std::uint8_t> rest = cursor.Rest();
+  if (rest.empty() || rest.front() == kEndMark) return LineResult::EndOfFile;
+  record.fill(kSpace);
+  std::size_t column = 0;
+  // A line ends at its CR (with an LF or FF after it), or before an end mark, which stays
+  // for the next read.
+  for (; !rest.empty(); rest = cursor.Rest()) {
+    const std::size_t characters = line_reading::StoreRun(rest, record, column);
+    cursor.Take(characters);
+    if (characters == rest.size()) continue;
+    const std::uint8_t ending = rest[characters];
+    if (ending == kEndMark) break;
+    cursor.Take(1);
+    if (ending == kTab) {
+      line_reading::SkipTab(column);
+      continue;
+    }
+    if (line_reading::EndsLineAfterCarriageReturn(cursor.Rest())) cursor.Take(1);
+    break;
+  }
+  cursor.Finish();
+  line_length = column;
+  return LineResult::Line;
+}
 
 }  // namespace kvasdorn

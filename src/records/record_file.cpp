@@ -115,7 +115,7 @@ FileStatus StoreBytes(dos::Dos& dos, dos::Handle handle, Block& block,
       block.offset = 0;
     }
     const std::size_t count = std::min(bytes.size(), kBlockSize - block.offset);
-    std::copy_n(bytes.begin(), count, block.memory.bytes.begin() + block.offset);
+    CopyLineBytes(block.memory.bytes.data() + block.offset, bytes.data(), count);
     block.offset += count;
     bytes = bytes.subspan(count);
   }
