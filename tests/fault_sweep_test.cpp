@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <set>
 
 #include "fault_sweep/fault_plan.h"
-#include "fault_sweep/invariants.h"
 #include "fault_sweep/scenarios.h"
+#include "fault_sweep/sweep.h"
 
 namespace kvasdorn::sweep {
 namespace {
@@ -18,31 +17,11 @@ class FaultSweepBoard : public testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultSweepBoard, EveryFailingCallKeepsThePromise) {
   const Scenario& scenario = GetParam();
-  const BoardRun clean = RunBoard(scenario, nullptr);
-  const std::vector<std::string> clean_findings = CheckCleanRun(scenario, clean);
-  ASSERT_TRUE(clean_findings.empty()) << "the clean run: " << clean_findings.front();
-
-  const std::vector<FaultPlan> plans = WaysToFail(clean.calls);
-  std::set<int> swept_calls;
-  std::size_t findings = 0;
-  std::size_t fatal_runs = 0;
-  for (const FaultPlan& plan : plans) {
-    swept_calls.insert(plan.call);
-    const BoardRun run = RunBoard(scenario, &plan);
-    if (run.status == kFatalStatus) ++fatal_runs;
-    for (const std::string& finding : CheckFaultedRun(scenario, clean, plan, run)) {
-      ++findings;
-      ADD_FAILURE() << scenario.name << ", " << plan.Describe() << ": " << finding;
-    }
-  }
-  EXPECT_EQ(swept_calls.size(), clean.calls.size()) << "some call was never made to fail";
-
-  std::cout << "[ SWEEP    ] " << scenario.name << ": " << clean.calls.size() << " calls, "
-            << plans.size() << " faulted runs (" << fatal_runs << " ended with 99), " << findings
-            << " findings\n";
-  RecordProperty("dos_calls", static_cast<int>(clean.calls.size()));
-  RecordProperty("faulted_runs", static_cast<int>(plans.size()));
-  RecordProperty("fatal_runs", static_cast<int>(fatal_runs));
+  const SweepTally tally = SweepScenario(scenario, RunBoard);
+  std::cout << "[ SWEEP    ] " << scenario.name << ": " << Describe(tally) << "\n";
+  RecordProperty("dos_calls", static_cast<int>(tally.calls));
+  RecordProperty("faulted_runs", static_cast<int>(tally.faulted_runs));
+  RecordProperty("fatal_runs", static_cast<int>(tally.fatal_runs));
 }
 
 // A fault one call past the clean run's last is never met: the sweep's count of calls

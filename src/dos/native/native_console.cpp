@@ -16,10 +16,6 @@ Registers CallBios(Registers registers) {
   return registers;
 }
 
-std::uint8_t ByteOf(std::uint32_t value, unsigned shift) {
-  return static_cast<std::uint8_t>(value >> shift);
-}
-
 }  // namespace
 
 VideoMode NativeHost::GetVideoMode() {

@@ -38,8 +38,6 @@ struct [[gnu::packed]] ExecBlockLayout {
   std::uint16_t second_fcb_segment;
 };
 
-std::uint16_t Low16(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
-
 template <typename T>
 Outcome<T> Answer(const Registers& result, T value) {
   if (result.carry) return {{}, Low16(result.eax)};

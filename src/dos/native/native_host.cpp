@@ -21,9 +21,6 @@ constexpr std::uint8_t kOverflowVector = 4;
 constexpr std::uint8_t kFirstDosWithHandles = 2;
 constexpr std::size_t kMostHoles = 8;
 
-std::uint8_t SecondByte(std::uint32_t value) { return static_cast<std::uint8_t>(value >> 8); }
-std::uint16_t Low16(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
-
 template <typename T>
 volatile T& InPsp(std::uint16_t offset) {
   return *reinterpret_cast<volatile T*>(static_cast<std::uintptr_t>(offset));
@@ -86,7 +83,7 @@ Registers NativeHost::CallDos(Registers registers) {
 
 Version NativeHost::GetVersion() {
   const Registers result = CallDos(OwnRegisters(0x3000));
-  return {static_cast<std::uint8_t>(result.eax), SecondByte(result.eax)};
+  return {static_cast<std::uint8_t>(result.eax), ByteOf(result.eax, 8)};
 }
 
 FarPointer NativeHost::GetInterruptVector(std::uint8_t vector) {

@@ -23,6 +23,13 @@ struct Registers {
   std::uint16_t unused_too = 0;
 };
 
+// The parts of a 32-bit register that DOS and the BIOS answer in: AX of EAX, and a byte
+// of it (`shift` 8 gives AH).
+inline std::uint16_t Low16(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
+inline std::uint8_t ByteOf(std::uint32_t value, unsigned shift) {
+  return static_cast<std::uint8_t>(value >> shift);
+}
+
 }  // namespace kvasdorn::dos::native
 
 extern "C" {
