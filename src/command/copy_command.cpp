@@ -23,6 +23,7 @@ namespace {
 
 using dos::posix::HostName;
 using dos::posix::MapDosName;
+using dos::posix::RegularFile;
 
 constexpr char kSwitchMark = '/';
 constexpr char kDosSeparator = '\\';
@@ -89,15 +90,16 @@ class OpenSource {
 };
 
 std::optional<Failure> Open(std::string_view source, std::string_view working_directory,
-                            int& descriptor) {
+                            RegularFile& file) {
   const dos::Outcome<HostName> name = MapDosName(source, working_directory);
   if (name.Failed()) return Failure{CopyFailureLine(name.error, source)};
   if (!name.value.exists) return Failure{CopyFailureLine(dos::kFileNotFound, source)};
   if (name.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, source)};
-  const dos::Outcome<int> opened =
-      dos::posix::OpenRegularFile(name.value.path, O_RDONLY, 0, dos::posix::ErrnoContext::kFile);
+  const dos::Outcome<RegularFile> opened =
+      dos::posix::OpenRegularFile(name.value.path, O_RDONLY, 0, dos::posix::ErrnoContext::kFile,
+                                  dos::posix::SeenAs(true, name.value.status));
   if (opened.Failed()) return Failure{CopyFailureLine(opened.error, source)};
-  descriptor = opened.value;
+  file = opened.value;
   return std::nullopt;
 }
 
@@ -114,18 +116,16 @@ dos::Outcome<HostName> FindDestination(std::string_view source,
   return MapDosName(written + kDosSeparator + source_name, working_directory);
 }
 
-bool SameFile(int source, const LinkTarget& destination) {
-  struct stat source_status {};
-  return destination.exists && fstat(source, &source_status) == 0 &&
-         source_status.st_dev == destination.status.st_dev &&
-         source_status.st_ino == destination.status.st_ino;
+bool SameFile(const RegularFile& source, const LinkTarget& destination) {
+  return destination.exists && source.status.st_dev == destination.status.st_dev &&
+         source.status.st_ino == destination.status.st_ino;
 }
 
 std::optional<Failure> Copy(std::span<const std::string_view> names,
                             std::string_view working_directory) {
-  int descriptor = -1;
-  if (std::optional<Failure> failed = Open(names[0], working_directory, descriptor)) return failed;
-  const OpenSource source(descriptor);
+  RegularFile opened;
+  if (std::optional<Failure> failed = Open(names[0], working_directory, opened)) return failed;
+  const OpenSource source(opened.descriptor);
   std::optional<std::string_view> destination;
   if (names.size() > 1) destination = names[1];
   const dos::Outcome<HostName> target = FindDestination(names[0], destination, working_directory);
@@ -137,7 +137,7 @@ std::optional<Failure> Copy(std::span<const std::string_view> names,
   if (followed.exists && !S_ISREG(followed.status.st_mode)) {
     return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
   }
-  if (SameFile(source.descriptor(), followed)) return Failure{std::string(kCopiedOntoItself)};
+  if (SameFile(opened, followed)) return Failure{std::string(kCopiedOntoItself)};
   const Replacement replaced = ReplaceFile(source.descriptor(), followed);
   if (!replaced.missing_target.empty()) {
     return Failure{std::string(kLinkTargetNotFound) + replaced.missing_target};

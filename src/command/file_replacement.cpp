@@ -194,10 +194,10 @@ std::uint16_t ReserveRoom(int source, int descriptor, off_t old_size) {
 // Every name of the file sees the new contents; a reader may see them half written.
 std::uint16_t WriteInPlace(int source, const LinkTarget& target) {
   // Whatever took the file's place since it was looked at must not be written or waited on.
-  const dos::Outcome<int> opened = dos::posix::OpenRegularFile(target.path, O_WRONLY | O_NOFOLLOW,
-                                                               0, dos::posix::ErrnoContext::kFile);
+  const dos::Outcome<dos::posix::RegularFile> opened = dos::posix::OpenRegularFile(
+      target.path, O_WRONLY | O_NOFOLLOW, 0, dos::posix::ErrnoContext::kFile);
   if (opened.Failed()) return opened.error;
-  OpenFile file(opened.value);
+  OpenFile file(opened.value.descriptor);
   if (std::uint16_t failed = ReserveRoom(source, file.descriptor(), target.status.st_size)) {
     return failed;
   }

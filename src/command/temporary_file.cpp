@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <ctime>
-#include <random>
 #include <string_view>
 
 #include "dos/posix_common/dos_names.h"
@@ -24,6 +26,9 @@ constexpr std::size_t kRandomLetters = 6;
 constexpr std::string_view kNameLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kNamingAttempts = 100;
+// Knuth's MMIX linear congruential step, for the fallback letters.
+constexpr std::uint64_t kMixMultiplier = 6364136223846793005ULL;
+constexpr std::uint64_t kMixIncrement = 1442695040888963407ULL;
 constexpr mode_t kOwnerOnly = 0600;
 // A live copy names its file after the last write and renames it at once; one that has
 // kept the name this long after its last write is gone. Far longer than any flush.
@@ -41,6 +46,23 @@ bool IsStaleTemporaryOfOurs(int directory, const char* name, std::time_t now) {
   if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
          status.st_mtime + kStaleAfterSeconds < now;
+}
+
+// Bytes for a name no concurrent copy picks: the host's entropy (one cheap call, where
+// a C++ random device may start a slow hardware generator), else the time, the process
+// and the attempt, which need only differ from another copy's.
+std::array<std::uint8_t, kRandomLetters> NameEntropy(int attempt) {
+  std::array<std::uint8_t, kRandomLetters> bytes{};
+  if (getentropy(bytes.data(), bytes.size()) == 0) return bytes;
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::uint64_t mixed = static_cast<std::uint64_t>(ticks) ^
+                        (static_cast<std::uint64_t>(getpid()) << 32) ^
+                        static_cast<std::uint64_t>(attempt);
+  for (std::uint8_t& byte : bytes) {
+    mixed = mixed * kMixMultiplier + kMixIncrement;
+    byte = static_cast<std::uint8_t>(mixed >> 56);
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -62,11 +84,11 @@ TemporaryFile::~TemporaryFile() {
 
 int TemporaryFile::Name() {
   if (!path_.empty()) return 0;
-  std::random_device random;
   for (int attempt = 0; attempt < kNamingAttempts; ++attempt) {
+    const std::array<std::uint8_t, kRandomLetters> entropy = NameEntropy(attempt);
     std::string name(kTemporaryPattern);
-    for (std::size_t at = kTemporaryPrefix.size(); at < name.size(); ++at) {
-      name[at] = kNameLetters[random() % kNameLetters.size()];
+    for (std::size_t at = 0; at < kRandomLetters; ++at) {
+      name[kTemporaryPrefix.size() + at] = kNameLetters[entropy[at] % kNameLetters.size()];
     }
     const std::string path = dos::posix::JoinHostPath(directory_, name);
     if (linkat(AT_FDCWD, ProcessPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {

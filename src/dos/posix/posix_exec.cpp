@@ -21,9 +21,11 @@ constexpr std::uint16_t kReturnCodeMask = 0xFF;
 // The exit status of a child whose exec failed; the program never sees it.
 constexpr int kStartFailedStatus = 127;
 
-std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
+// execve's arrays are of char*, but it writes through none of them.
+std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
   std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.reserve(strings.size() + 1);
+  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
   pointers.push_back(nullptr);
   return pointers;
 }
@@ -33,8 +35,8 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
 // until its exec, so it touches nothing but the error it leaves there; the program
 // installs no signal handlers that could run in it meanwhile. Returns 0 with `child` set,
 // or the errno of the failed start, known before anything ran.
-int Spawn(const std::string& program, std::vector<std::string> arguments,
-          std::vector<std::string> environment, pid_t& child) {
+int Spawn(const std::string& program, const std::vector<std::string>& arguments,
+          const std::vector<std::string>& environment, pid_t& child) {
   std::vector<char*> argv = NullTerminated(arguments);
   std::vector<char*> envp = NullTerminated(environment);
   struct sigaction default_action {};

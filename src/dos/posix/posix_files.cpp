@@ -58,10 +58,8 @@ bool DeniesWriting(std::uint8_t access) {
   return sharing == kDenyAll || sharing == kDenyWrite;
 }
 
-std::optional<FileIdentity> IdentityOf(int descriptor) {
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0) return std::nullopt;
-  return FileIdentity{status.st_dev, status.st_ino};
+FileIdentity IdentityOf(const RegularFile& file) {
+  return FileIdentity{file.status.st_dev, file.status.st_ino};
 }
 
 // Whether reading up to `count` bytes from `position` would carry the handle past the
@@ -108,41 +106,35 @@ Outcome<HostName> PosixHost::MapForFile(std::string_view path) {
 Outcome<Handle> PosixHost::OpenHostFile(const std::string& host_path, const HostOpen& request) {
   // The child interpreter is started only after the program has closed its files, so
   // none of them needs to reach it.
-  const Outcome<int> opened =
-      OpenRegularFile(host_path, request.flags, request.mode, request.context);
+  const Outcome<RegularFile> opened =
+      OpenRegularFile(host_path, request.flags, request.mode, request.context, request.seen);
   if (opened.Failed()) return {0, Refuse(opened.error)};
-  const int descriptor = opened.value;
-  const std::uint16_t refused = CheckOpened(descriptor, request);
+  const RegularFile& file = opened.value;
+  const std::uint16_t refused = CheckOpened(file, request);
   if (refused != 0) {
-    close(descriptor);
+    close(file.descriptor);
     return {0, Refuse(refused)};
   }
-  const auto handle = static_cast<Handle>(descriptor);
+  const auto handle = static_cast<Handle>(file.descriptor);
   positions_[handle] = 0;
-  if (request.denies_writing) {
-    if (std::optional<FileIdentity> identity = IdentityOf(descriptor)) {
-      denied_writing_[handle] = *identity;
-    }
-  }
+  if (request.denies_writing) denied_writing_[handle] = IdentityOf(file);
   return {handle, 0};
 }
 
 // The host opened the file; DOS still refuses it when it has no handle number for it or
 // when the program holds it open deny-write. Only then is a created file emptied.
-std::uint16_t PosixHost::CheckOpened(int descriptor, const HostOpen& request) {
-  if (descriptor > std::numeric_limits<Handle>::max()) return kTooManyOpenFiles;
-  if (request.writes && IsDeniedWriting(descriptor)) return kSharingViolation;
-  if (request.empties && ftruncate(descriptor, 0) != 0) {
+std::uint16_t PosixHost::CheckOpened(const RegularFile& file, const HostOpen& request) {
+  if (file.descriptor > std::numeric_limits<Handle>::max()) return kTooManyOpenFiles;
+  if (request.writes && IsDeniedWriting(IdentityOf(file))) return kSharingViolation;
+  if (request.empties && ftruncate(file.descriptor, 0) != 0) {
     return DosErrorFromErrno(errno, ErrnoContext::kFile);
   }
   return 0;
 }
 
-bool PosixHost::IsDeniedWriting(int descriptor) const {
-  const std::optional<FileIdentity> identity = IdentityOf(descriptor);
-  if (!identity) return false;
+bool PosixHost::IsDeniedWriting(const FileIdentity& identity) const {
   for (const auto& [handle, denied] : denied_writing_) {
-    if (denied == *identity) return true;
+    if (denied == identity) return true;
   }
   return false;
 }
@@ -169,6 +161,7 @@ Outcome<Handle> PosixHost::OpenFile(std::string_view path, std::uint8_t access) 
   if (!name.value.exists) return {0, Refuse(kFileNotFound)};
   HostOpen request;
   request.flags = flags;
+  request.seen = SeenAs(name.value.exists, name.value.status);
   request.writes = flags != O_RDONLY;
   request.denies_writing = DeniesWriting(access);
   return OpenHostFile(name.value.path, request);
@@ -179,6 +172,7 @@ Outcome<Handle> PosixHost::CreateFile(std::string_view path, std::uint16_t attri
   if (name.Failed()) return {0, name.error};
   HostOpen request;
   request.flags = O_RDWR | O_CREAT;
+  request.seen = SeenAs(name.value.exists, name.value.status);
   request.mode = ModeForAttributes(attributes);
   request.context = ErrnoContext::kCreatingFile;
   request.writes = true;
@@ -193,6 +187,7 @@ Outcome<Handle> PosixHost::CreateNewFile(std::string_view path, std::uint16_t at
   if (name.value.exists) return {0, Refuse(kFileExists)};
   HostOpen request;
   request.flags = O_RDWR | O_CREAT | O_EXCL;
+  request.seen = EntrySeen::kNoEntry;
   request.mode = ModeForAttributes(attributes);
   request.context = ErrnoContext::kCreatingFile;
   request.writes = true;
@@ -304,7 +299,9 @@ Outcome<std::uint32_t> PosixHost::SeekFile(Handle handle, std::uint32_t position
   return {static_cast<std::uint32_t>(reached), 0};
 }
 
+// The program's own files were opened as regular files only.
 Outcome<std::uint16_t> PosixHost::GetDeviceInformation(Handle handle) {
+  if (positions_.contains(handle)) return {kCurrentDrive, 0};
   struct stat status {};
   if (fstat(handle, &status) != 0) return {0, RefuseErrno(errno, ErrnoContext::kFile)};
   if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return {kCurrentDrive, 0};

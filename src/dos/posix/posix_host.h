@@ -14,6 +14,7 @@
 #include "dos/emulated/emulated_dos.h"
 #include "dos/posix_common/dos_names.h"
 #include "dos/posix_common/errno_mapping.h"
+#include "dos/posix_common/regular_file.h"
 
 namespace kvasdorn::dos::posix {
 
@@ -36,6 +37,7 @@ struct HostOpen {
   int flags = 0;
   unsigned mode = 0;
   ErrnoContext context = ErrnoContext::kFile;
+  EntrySeen seen = EntrySeen::kNotLooked;  // what the name mapping's lstat found
   bool writes = false;          // refused on a file the program holds deny-write
   bool empties = false;         // cut to nothing once the checks have passed
   bool denies_writing = false;  // the program's other opens may not write it
@@ -72,8 +74,8 @@ class PosixHost final : public emulated::EmulatedDos {
   std::uint16_t RefuseErrno(int host_error, ErrnoContext context);
   Outcome<Handle> OpenHostFile(const std::string& host_path, const HostOpen& request);
   // 0, or the DOS error that refuses the file the host has just opened.
-  std::uint16_t CheckOpened(int descriptor, const HostOpen& request);
-  bool IsDeniedWriting(int descriptor) const;
+  std::uint16_t CheckOpened(const RegularFile& file, const HostOpen& request);
+  bool IsDeniedWriting(const FileIdentity& identity) const;
   Outcome<HostName> MapForFile(std::string_view path);
   std::uint16_t StartFailure(int host_error, const std::string& program);
   // Where the handle stands: as last known, else as the host tells.

@@ -4,7 +4,6 @@
 #include "dos/posix_common/regular_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,40 +15,39 @@ namespace {
 // A FIFO opened for writing with nobody reading it answers ENXIO instead of waiting.
 bool RefusedForWhatItIs(int host_error) { return host_error == ENXIO; }
 
-bool IsRegularDescriptor(int descriptor) {
-  struct stat status {};
-  return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// Blocking again: a regular file never blocks, and the callers' reads expect whole counts.
-void ClearNonBlocking(int descriptor) {
-  const int status_flags = fcntl(descriptor, F_GETFL);
-  if (status_flags >= 0) fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK);
-}
-
-}  // namespace
-
-bool IsNonRegular(const std::string& host_path) {
+bool LeadsToNonRegular(const std::string& host_path, EntrySeen seen) {
+  if (seen != EntrySeen::kNotLooked) return false;
   struct stat status {};
   return stat(host_path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
-Outcome<int> OpenRegularFile(const std::string& host_path, int flags, mode_t mode,
-                             ErrnoContext context) {
-  if (IsNonRegular(host_path)) return {-1, kAccessDenied};
-  const int descriptor =
-      open(host_path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (descriptor < 0) {
+// Blocking again: a regular file never blocks, and the callers' reads expect whole counts.
+// Of the status flags F_SETFL sets, the open asked for none but O_NONBLOCK and O_APPEND.
+void ClearNonBlocking(int descriptor, int flags) { fcntl(descriptor, F_SETFL, flags & O_APPEND); }
+
+}  // namespace
+
+EntrySeen SeenAs(bool exists, const struct stat& status) {
+  if (!exists) return EntrySeen::kNoEntry;
+  return S_ISREG(status.st_mode) ? EntrySeen::kRegularFile : EntrySeen::kNotLooked;
+}
+
+Outcome<RegularFile> OpenRegularFile(const std::string& host_path, int flags, mode_t mode,
+                                     ErrnoContext context, EntrySeen seen) {
+  if (LeadsToNonRegular(host_path, seen)) return {{}, kAccessDenied};
+  flags = (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  RegularFile file{open(host_path.c_str(), flags, mode), {}};
+  if (file.descriptor < 0) {
     const int host_error = errno;
-    if (RefusedForWhatItIs(host_error)) return {-1, kAccessDenied};
-    return {-1, DosErrorFromErrno(host_error, context)};
+    if (RefusedForWhatItIs(host_error)) return {{}, kAccessDenied};
+    return {{}, DosErrorFromErrno(host_error, context)};
   }
-  if (!IsRegularDescriptor(descriptor)) {
-    close(descriptor);
-    return {-1, kAccessDenied};
+  if (fstat(file.descriptor, &file.status) != 0 || !S_ISREG(file.status.st_mode)) {
+    close(file.descriptor);
+    return {{}, kAccessDenied};
   }
-  ClearNonBlocking(descriptor);
-  return {descriptor, 0};
+  ClearNonBlocking(file.descriptor, flags);
+  return {file, 0};
 }
 
 }  // namespace kvasdorn::dos::posix

@@ -2,6 +2,7 @@
 // DOS name led to, so that neither reads, writes or waits on a device, FIFO or socket.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -11,15 +12,24 @@
 
 namespace kvasdorn::dos::posix {
 
-// True when `host_path` leads, also through symbolic links, to an entry that is no
-// regular file (a directory, a device, a FIFO, a socket).
-bool IsNonRegular(const std::string& host_path);
+// What the caller's own lstat of the path found just before, so that the open need not
+// look again: only a link, or a path nobody looked at, must be followed first.
+enum class EntrySeen { kNotLooked, kRegularFile, kNoEntry };
+
+// What an lstat's result tells an open.
+EntrySeen SeenAs(bool exists, const struct stat& status);
+
+struct RegularFile {
+  int descriptor = -1;
+  struct stat status {};  // the open file's, as fstat gave it
+};
 
 // Opens `host_path` with `flags` (O_CLOEXEC is added; O_TRUNC is the caller's to do once
 // it has looked at the file) and `mode` for a new file. Anything but a regular file, also
 // through a symbolic link, is refused as DOS refuses a directory: access denied, without
-// blocking on it. Returns the descriptor, or the DOS error of the refusal.
-Outcome<int> OpenRegularFile(const std::string& host_path, int flags, mode_t mode,
-                             ErrnoContext context);
+// blocking on it. Returns the file, or the DOS error of the refusal.
+Outcome<RegularFile> OpenRegularFile(const std::string& host_path, int flags, mode_t mode,
+                                     ErrnoContext context,
+                                     EntrySeen seen = EntrySeen::kNotLooked);
 
 }  // namespace kvasdorn::dos::posix
