@@ -1,9 +1,11 @@
 // The benchmark's floor for a door launch: the least a launch can cost on this machine.
 // One static process starts a second, as the program starts its interpreter, and the
 // second replaces the door file durably: a temporary file beside it written and flushed,
-// renamed over it, the directory flushed.
+// renamed over it, the directory flushed. With OUTPUT_FILE, the first process also
+// empties that file and writes it anew, as DOS's create does to a CHAIN.OUT left by the
+// last door: a row that shows what the emptying costs on the disk at hand.
 //
-//   floor_launch DOOR_FILE
+//   floor_launch DOOR_FILE [OUTPUT_FILE]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,11 +34,20 @@ int ReplaceDurably(const std::string& door) {
   return 0;
 }
 
+int EmptyAndWrite(const char* output) {
+  const int file = open(output, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (file < 0) return 1;
+  if (ftruncate(file, 0) != 0) return 1;
+  if (write(file, kContents, sizeof kContents) != static_cast<ssize_t>(sizeof kContents)) return 1;
+  return close(file) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--replace") == 0) return ReplaceDurably(argv[2]);
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
+  if (argc == 3 && EmptyAndWrite(argv[2]) != 0) return 1;
   char replace[] = "--replace";
   char* child_argv[] = {argv[0], replace, argv[1], nullptr};
   const pid_t child = vfork();

@@ -24,10 +24,11 @@ constexpr std::string_view kManual = "The manual: man kvasdorn";
 constexpr std::string_view kLineEnd = "\n";
 
 std::vector<std::string> EnvironmentEntries() {
+  std::size_t count = 0;
+  while (environ != nullptr && environ[count] != nullptr) ++count;
   std::vector<std::string> entries;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    entries.emplace_back(*entry);
-  }
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) entries.emplace_back(environ[i]);
   return entries;
 }
 

@@ -23,9 +23,13 @@ std::vector<std::uint8_t> BuildCommandTail(std::span<const std::string> argument
 }
 
 std::vector<std::uint8_t> BuildEnvironmentBlock(std::span<const std::string> entries) {
+  std::size_t size = 1;
+  for (const std::string& entry : entries) size += entry.size() + 1;
   std::vector<std::uint8_t> block;
+  block.reserve(size);
   for (const std::string& entry : entries) {
-    block.insert(block.end(), entry.begin(), entry.end());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry.data());
+    block.insert(block.end(), bytes, bytes + entry.size());
     block.push_back(kEntryEnd);
   }
   block.push_back(kEntryEnd);

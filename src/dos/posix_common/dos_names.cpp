@@ -5,9 +5,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <vector>
 
 #include "dos/dos_text.h"
 #include "dos/posix_common/errno_mapping.h"
@@ -25,32 +25,6 @@ constexpr char kBlankExtensionDot = '.';
 
 bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::string InUpperCase(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = AsciiUpper(c);
-  return upper;
-}
-
-// DOS paths carry no case: whoever wrote the name, in whatever case, asks for the same
-// entry. The program's own resolved paths are lower case, so that is the exact spelling.
-std::string AskedSpelling(std::string_view component) {
-  std::string lower(component);
-  for (char& c : lower) c = AsciiLower(c);
-  return lower;
-}
-
-std::vector<std::string_view> SplitComponents(std::string_view rest) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= rest.size(); ++i) {
-    if (i == rest.size() || IsDosSeparator(rest[i])) {
-      components.push_back(rest.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return components;
-}
-
 // A blank extension is written with its dot; the name on the disk has none.
 std::string_view WithoutBlankExtension(std::string_view component) {
   while (!component.empty() && component.back() == kBlankExtensionDot) component.remove_suffix(1);
@@ -61,57 +35,100 @@ bool IsDotEntry(std::string_view name) {
   return name == kThisDirectory || name == kParentDirectory;
 }
 
-// An entry found: its host spelling and what lstat says of it.
-struct Entry {
-  std::string name;
-  struct stat status {};
+// The host path as it is found, one component after the other, in one buffer: every
+// lookup writes its spelling in place at the end instead of building a path of its own.
+class HostPath {
+ public:
+  HostPath(std::string_view directory, std::size_t room) {
+    text_.reserve(directory.size() + room + 1);
+    // Paths below "." stay relative, as JoinHostPath makes them.
+    if (directory != kThisDirectory) text_ = directory;
+  }
+
+  // Starts the next component: its spelling goes after the directory found so far.
+  void BeginComponent() {
+    if (!text_.empty() && text_.back() != kHostSeparator) text_ += kHostSeparator;
+    component_start_ = text_.size();
+  }
+  void SetComponent(std::string_view spelling) {
+    text_.resize(component_start_);
+    text_ += spelling;
+  }
+  std::string_view Component() const { return std::string_view(text_).substr(component_start_); }
+  // The directory the current component is looked up in.
+  std::string Directory() const {
+    if (component_start_ == 0) return std::string(kThisDirectory);
+    return text_.substr(0, component_start_);
+  }
+  void UpperCaseComponent() {
+    for (std::size_t i = component_start_; i < text_.size(); ++i) text_[i] = AsciiUpper(text_[i]);
+  }
+  void LowerCaseComponent() {
+    for (std::size_t i = component_start_; i < text_.size(); ++i) text_[i] = AsciiLower(text_[i]);
+  }
+  const char* c_str() const { return text_.c_str(); }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+  std::size_t component_start_ = 0;
 };
 
-// The entry's status, or nothing, with the host's errno, for a name not there (ENOENT)
-// or not to be looked at.
-std::optional<struct stat> EntryStatus(const std::string& path, int& host_error) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) == 0) return status;
-  host_error = errno;
-  return std::nullopt;
+// DOS paths carry no case: whoever wrote the name, in whatever case, asks for the same
+// entry. The program's own resolved paths are lower case, so that is the exact spelling.
+void SetAskedSpelling(HostPath& path, std::string_view component) {
+  path.SetComponent(component);
+  path.LowerCaseComponent();
 }
+
+// The lookups' outcome for one component.
+enum class Lookup { kFound, kMissing, kFailed };
+
+struct Found {
+  Lookup lookup = Lookup::kMissing;
+  std::uint16_t error = 0;  // for kFailed
+  struct stat status {};    // for kFound: what lstat said (file type 0 where it could not look)
+};
 
 // A directory we may search but not list still lets us find the names DOS would ask
 // for most often: as written, and as DOS stores them (one probe when they are the same).
 // Upper case is also the first in byte order of all spellings that match ignoring case.
-Outcome<std::optional<Entry>> FindWithoutListing(std::string_view directory,
-                                                 std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) return {};  // no host name holds one
-  const std::string upper = InUpperCase(name);
-  const bool one_spelling = upper == name;
-  for (const std::string& spelling : {std::string(name), upper}) {
-    int host_error = 0;
-    if (std::optional<struct stat> status =
-            EntryStatus(JoinHostPath(directory, spelling), host_error)) {
-      return {Entry{spelling, *status}, 0};
+// `path` ends in the asked spelling, and is left with the spelling found or the asked one.
+Found FindWithoutListing(HostPath& path) {
+  Found found;
+  const std::string_view asked = path.Component();
+  if (asked.find('\0') != std::string_view::npos) return found;  // no host name holds one
+  const bool one_spelling = std::none_of(asked.begin(), asked.end(),
+                                         [](char c) { return AsciiUpper(c) != c; });
+  for (int probe = 0; probe < (one_spelling ? 1 : 2); ++probe) {
+    if (probe == 1) path.UpperCaseComponent();
+    if (lstat(path.c_str(), &found.status) == 0) {
+      found.lookup = Lookup::kFound;
+      return found;
     }
+    const int host_error = errno;
     if (host_error != ENOENT) {
-      return {{}, DosErrorFromErrno(host_error, ErrnoContext::kDirectoryOnTheWay)};
+      path.LowerCaseComponent();
+      return {Lookup::kFailed, DosErrorFromErrno(host_error, ErrnoContext::kDirectoryOnTheWay), {}};
     }
-    if (one_spelling) break;
   }
-  return {};
+  path.LowerCaseComponent();
+  return found;
 }
 
 // The entry spelled exactly as asked wins; else the first in byte order that matches
 // ignoring case. Either spelling the program's names usually have is found without
-// reading the directory; only a miss or a refusal has it listed.
-Outcome<std::optional<Entry>> FindEntry(std::string_view directory, std::string_view name) {
-  if (Outcome<std::optional<Entry>> probed = FindWithoutListing(directory, name);
-      !probed.Failed() && probed.value) {
-    return probed;
-  }
-  const std::string host_directory(directory);
+// reading the directory; only a miss or a refusal has it listed. Leaves the spelling
+// found, or the asked one, in `path`.
+Found FindEntry(HostPath& path) {
+  if (Found probed = FindWithoutListing(path); probed.lookup == Lookup::kFound) return probed;
+  const std::string host_directory = path.Directory();
   DIR* listing = opendir(host_directory.c_str());
   if (listing == nullptr) {
-    if (errno == EACCES) return FindWithoutListing(directory, name);
-    return {{}, DosErrorFromErrno(errno, ErrnoContext::kDirectoryOnTheWay)};
+    if (errno == EACCES) return FindWithoutListing(path);
+    return {Lookup::kFailed, DosErrorFromErrno(errno, ErrnoContext::kDirectoryOnTheWay), {}};
   }
+  const std::string name(path.Component());
   std::optional<std::string> best;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view entry_name(entry->d_name);
@@ -124,53 +141,61 @@ Outcome<std::optional<Entry>> FindEntry(std::string_view directory, std::string_
   }
   closedir(listing);
   if (!best) return {};
+  path.SetComponent(*best);
   // An entry listed but not to be looked at is still there; its open will tell why not.
-  int host_error = 0;
-  const std::optional<struct stat> status = EntryStatus(JoinHostPath(directory, *best), host_error);
-  Entry entry{std::move(*best), {}};
-  if (status) entry.status = *status;
-  return {std::move(entry), 0};
+  Found found{Lookup::kFound, 0, {}};
+  if (lstat(path.c_str(), &found.status) != 0) found.status = {};
+  return found;
 }
 
-bool IsHostDirectory(const std::string& path) {
+bool IsHostDirectory(const char* path) {
   struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // Only a symbolic link needs asking again, for what it leads to.
-HostName Existing(std::string path, const struct stat& status) {
-  HostName name{std::move(path), true, false, status};
-  name.is_directory =
-      S_ISLNK(status.st_mode) ? IsHostDirectory(name.path) : S_ISDIR(status.st_mode);
-  return name;
+HostName Existing(HostPath& path, const struct stat& status) {
+  const bool is_directory =
+      S_ISLNK(status.st_mode) ? IsHostDirectory(path.c_str()) : S_ISDIR(status.st_mode);
+  return HostName{path.Take(), true, is_directory, status};
 }
 
-HostName ExistingDirectory(std::string path) {
+HostName ExistingDirectory(HostPath& path) {
   struct stat status {};
   lstat(path.c_str(), &status);
-  return Existing(std::move(path), status);
+  return Existing(path, status);
 }
 
-Outcome<std::string> EnterDirectory(const std::string& directory, std::string_view component) {
-  if (IsDotEntry(component)) return {JoinHostPath(directory, component), 0};
-  const std::string name = AskedSpelling(WithoutBlankExtension(component));
-  if (name.empty()) return {{}, kPathNotFound};
-  Outcome<std::optional<Entry>> found = FindEntry(directory, name);
-  if (found.Failed()) return {{}, found.error};
-  if (!found.value) return {{}, kPathNotFound};
-  return {JoinHostPath(directory, found.value->name), 0};
-}
-
-Outcome<HostName> FindLast(const std::string& directory, std::string_view component) {
-  if (IsDotEntry(component)) return {ExistingDirectory(JoinHostPath(directory, component)), 0};
-  const std::string name = AskedSpelling(WithoutBlankExtension(component));
-  if (name.empty()) return {{}, kPathNotFound};
-  Outcome<std::optional<Entry>> found = FindEntry(directory, name);
-  if (found.Failed()) return {{}, found.error};
-  if (found.value) {
-    return {Existing(JoinHostPath(directory, found.value->name), found.value->status), 0};
+// Looks `component` up in the directory `path` holds so far and leaves its host spelling
+// there. 0, or the DOS error of the lookup.
+std::uint16_t EnterDirectory(HostPath& path, std::string_view component) {
+  path.BeginComponent();
+  if (IsDotEntry(component)) {
+    path.SetComponent(component);
+    return 0;
   }
-  return {HostName{JoinHostPath(directory, InUpperCase(name)), false, false, {}}, 0};
+  const std::string_view name = WithoutBlankExtension(component);
+  if (name.empty()) return kPathNotFound;
+  SetAskedSpelling(path, name);
+  const Found found = FindEntry(path);
+  if (found.lookup == Lookup::kFailed) return found.error;
+  return found.lookup == Lookup::kFound ? 0 : kPathNotFound;
+}
+
+Outcome<HostName> FindLast(HostPath& path, std::string_view component) {
+  path.BeginComponent();
+  if (IsDotEntry(component)) {
+    path.SetComponent(component);
+    return {ExistingDirectory(path), 0};
+  }
+  const std::string_view name = WithoutBlankExtension(component);
+  if (name.empty()) return {{}, kPathNotFound};
+  SetAskedSpelling(path, name);
+  const Found found = FindEntry(path);
+  if (found.lookup == Lookup::kFailed) return {{}, found.error};
+  if (found.lookup == Lookup::kFound) return {Existing(path, found.status), 0};
+  path.UpperCaseComponent();
+  return {HostName{path.Take(), false, false, {}}, 0};
 }
 
 }  // namespace
@@ -195,20 +220,25 @@ Outcome<HostName> MapDosName(std::string_view dos_path, std::string_view working
     if (AsciiUpper(dos_path[0]) != 'C') return {{}, kPathNotFound};
     dos_path.remove_prefix(2);
   }
-  std::string directory(working_directory.empty() ? kThisDirectory : working_directory);
+  std::string_view directory = working_directory.empty() ? kThisDirectory : working_directory;
   if (!dos_path.empty() && IsDosSeparator(dos_path.front())) {
     directory = kRootDirectory;
     dos_path.remove_prefix(1);
   }
-  if (dos_path.empty()) return {ExistingDirectory(directory), 0};
-  const std::vector<std::string_view> components = SplitComponents(dos_path);
-  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-    if (components[i].empty()) return {{}, kPathNotFound};
-    Outcome<std::string> entered = EnterDirectory(directory, components[i]);
-    if (entered.Failed()) return {{}, entered.error};
-    directory = std::move(entered.value);
+  HostPath path(directory, dos_path.size());
+  if (dos_path.empty()) {
+    if (directory == kThisDirectory) path.SetComponent(kThisDirectory);
+    return {ExistingDirectory(path), 0};
   }
-  return FindLast(directory, components.back());
+  for (;;) {
+    const std::size_t separator =
+        std::find_if(dos_path.begin(), dos_path.end(), IsDosSeparator) - dos_path.begin();
+    if (separator == dos_path.size()) return FindLast(path, dos_path);
+    const std::string_view component = dos_path.substr(0, separator);
+    if (component.empty()) return {{}, kPathNotFound};
+    if (std::uint16_t failed = EnterDirectory(path, component)) return {{}, failed};
+    dos_path.remove_prefix(separator + 1);
+  }
 }
 
 }  // namespace kvasdorn::dos::posix
