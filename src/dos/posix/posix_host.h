@@ -38,9 +38,9 @@ struct HostOpen {
   unsigned mode = 0;
   ErrnoContext context = ErrnoContext::kFile;
   EntrySeen seen = EntrySeen::kNotLooked;  // what the name mapping's lstat found
-  bool writes = false;          // refused on a file the program holds deny-write
-  bool empties = false;         // cut to nothing once the checks have passed
-  bool denies_writing = false;  // the program's other opens may not write it
+  bool writes = false;                     // refused on a file the program holds deny-write
+  bool empties = false;                    // cut to nothing once the checks have passed
+  bool denies_writing = false;             // the program's other opens may not write it
 };
 
 class PosixHost final : public emulated::EmulatedDos {

@@ -98,8 +98,8 @@ Found FindWithoutListing(HostPath& path) {
   Found found;
   const std::string_view asked = path.Component();
   if (asked.find('\0') != std::string_view::npos) return found;  // no host name holds one
-  const bool one_spelling = std::none_of(asked.begin(), asked.end(),
-                                         [](char c) { return AsciiUpper(c) != c; });
+  const bool one_spelling =
+      std::none_of(asked.begin(), asked.end(), [](char c) { return AsciiUpper(c) != c; });
   for (int probe = 0; probe < (one_spelling ? 1 : 2); ++probe) {
     if (probe == 1) path.UpperCaseComponent();
     if (lstat(path.c_str(), &found.status) == 0) {

@@ -22,7 +22,7 @@ bool LeadsToNonRegular(const std::string& host_path, EntrySeen seen) {
 }
 
 // Blocking again: a regular file never blocks, and the callers' reads expect whole counts.
-// Of the status flags F_SETFL sets, the open asked for none but O_NONBLOCK and O_APPEND.
+// F_SETFL replaces every status flag; of those the open set, only O_APPEND may stay.
 void ClearNonBlocking(int descriptor, int flags) { fcntl(descriptor, F_SETFL, flags & O_APPEND); }
 
 }  // namespace

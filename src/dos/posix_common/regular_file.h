@@ -29,7 +29,6 @@ struct RegularFile {
 // through a symbolic link, is refused as DOS refuses a directory: access denied, without
 // blocking on it. Returns the file, or the DOS error of the refusal.
 Outcome<RegularFile> OpenRegularFile(const std::string& host_path, int flags, mode_t mode,
-                                     ErrnoContext context,
-                                     EntrySeen seen = EntrySeen::kNotLooked);
+                                     ErrnoContext context, EntrySeen seen = EntrySeen::kNotLooked);
 
 }  // namespace kvasdorn::dos::posix
