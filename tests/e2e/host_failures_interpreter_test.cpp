@@ -138,7 +138,10 @@ TEST_F(KilledInterpreterTest, DoorFileIsOldOrNewNeverAMixture) {
     WriteFile(wrapper, KillingWrapper(delay_ms / 1000.0));
     ASSERT_EQ(chmod(wrapper.c_str(), kExecutable), 0);
 
-    const RunResult result = RunBinary(KvasdornOptions({"COMSPEC=" + wrapper}));
+    // A kill that lands while a sanitized build's leak check stops the dying process's
+    // threads makes the check report on standard error; other builds ignore this.
+    const RunResult result =
+        RunBinary(KvasdornOptions({"COMSPEC=" + wrapper, "ASAN_OPTIONS=detect_leaks=0"}));
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
     EXPECT_EQ(result.exit_status, kStatusFor2400) << "kill after " << delay_ms << " ms";
     EXPECT_EQ(result.standard_error, "");
