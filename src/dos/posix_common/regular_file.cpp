@@ -1,6 +1,6 @@
-// Opening only regular files: looked at before the open, so that a device is never
-// opened at all, and again through the descriptor, so that nothing swapped in between
-// gets through.
+// Opening only regular files: looked at before the open (by the caller's own lookup where
+// it found a regular file or nothing, else here), so that a device is never opened at
+// all, and again through the descriptor, so that nothing swapped in between gets through.
 #include "dos/posix_common/regular_file.h"
 
 #include <fcntl.h>
