@@ -31,26 +31,32 @@ inline constexpr std::uint8_t kDoubleQuote = 0x22;
 inline constexpr std::uint8_t kApostrophe = 0x27;
 inline constexpr std::size_t kTabWidth = 8;
 
+namespace line_copy {
+
+// `count` bytes, from one to two Words' worth, as a Word from the front and a Word ending
+// at the last byte; where the two meet they cover the same bytes.
+template <typename Word>
+inline void HeadAndTail(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
+
+}  // namespace line_copy
+
 // Copies `count` bytes between places that do not overlap. Most lines are short, and a
 // call to memcpy for each costs more than the copy: up to 16 bytes go as two fixed-size
 // moves that may cover each other.
 inline void CopyLineBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
   if (count > 16) {
     std::memcpy(to, from, count);
-  } else if (count >= 8) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
-  } else if (count >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+  } else if (count >= sizeof(std::uint64_t)) {
+    line_copy::HeadAndTail<std::uint64_t>(to, from, count);
+  } else if (count >= sizeof(std::uint32_t)) {
+    line_copy::HeadAndTail<std::uint32_t>(to, from, count);
   } else if (count > 0) {
     to[0] = from[0];
     to[count / 2] = from[count / 2];

@@ -121,34 +121,31 @@ std::uint8_t FaultInjectingDos::GetCurrentDrive() {
   return host_.GetCurrentDrive();
 }
 
-dos::Outcome<dos::Handle> FaultInjectingDos::OpenFile(std::string_view path, std::uint8_t access) {
-  if (const std::uint16_t error = Enter(Service::OpenFile, access, path)) return {0, Refuse(error)};
-  const auto opened = host_.OpenFile(path, access);
+template <typename HostCall>
+dos::Outcome<dos::Handle> FaultInjectingDos::OpenThrough(Service service, std::uint16_t detail,
+                                                         std::string_view path,
+                                                         HostCall host_call) {
+  if (const std::uint16_t error = Enter(service, detail, path)) return {0, Refuse(error)};
+  const dos::Outcome<dos::Handle> opened = host_call();
   if (!opened.Failed()) calls_.back().handle = opened.value;
   Finish(opened.error);
   return opened;
 }
 
+dos::Outcome<dos::Handle> FaultInjectingDos::OpenFile(std::string_view path, std::uint8_t access) {
+  return OpenThrough(Service::OpenFile, access, path, [&] { return host_.OpenFile(path, access); });
+}
+
 dos::Outcome<dos::Handle> FaultInjectingDos::CreateFile(std::string_view path,
                                                         std::uint16_t attributes) {
-  if (const std::uint16_t error = Enter(Service::CreateFile, attributes, path)) {
-    return {0, Refuse(error)};
-  }
-  const auto created = host_.CreateFile(path, attributes);
-  if (!created.Failed()) calls_.back().handle = created.value;
-  Finish(created.error);
-  return created;
+  return OpenThrough(Service::CreateFile, attributes, path,
+                     [&] { return host_.CreateFile(path, attributes); });
 }
 
 dos::Outcome<dos::Handle> FaultInjectingDos::CreateNewFile(std::string_view path,
                                                            std::uint16_t attributes) {
-  if (const std::uint16_t error = Enter(Service::CreateNewFile, attributes, path)) {
-    return {0, Refuse(error)};
-  }
-  const auto created = host_.CreateNewFile(path, attributes);
-  if (!created.Failed()) calls_.back().handle = created.value;
-  Finish(created.error);
-  return created;
+  return OpenThrough(Service::CreateNewFile, attributes, path,
+                     [&] { return host_.CreateNewFile(path, attributes); });
 }
 
 std::uint16_t FaultInjectingDos::CloseFile(dos::Handle handle) {

@@ -70,6 +70,11 @@ class FaultInjectingDos final : public dos::Dos {
   // Logs the call and returns the error a fault gives it, or 0.
   std::uint16_t Enter(sim::Service service, dos::Handle handle = 0, std::string_view path = {},
                       std::string_view bytes = {});
+  // An open or create: logged with its access or attributes and its name, refused when a
+  // fault says so, else handed to the host; the handle it gives is noted in the log.
+  template <typename HostCall>
+  dos::Outcome<dos::Handle> OpenThrough(sim::Service service, std::uint16_t detail,
+                                        std::string_view path, HostCall host_call);
   // The injected refusal: DOS keeps it as the extended error until the next failed call.
   std::uint16_t Refuse(std::uint16_t error);
   // What the host answered, logged; a host's own failure ends any injected extended error.
