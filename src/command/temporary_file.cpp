@@ -91,7 +91,7 @@ int TemporaryFile::Name() {
       name[kTemporaryPrefix.size() + at] = kNameLetters[entropy[at] % kNameLetters.size()];
     }
     const std::string path = dos::posix::JoinHostPath(directory_, name);
-    if (linkat(AT_FDCWD, ProcessPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkUnnamed(path) == 0) {
       path_ = path;
       return 0;
     }
@@ -106,16 +106,45 @@ int TemporaryFile::Close() {
   return closed == 0 ? 0 : errno;
 }
 
-// The unnamed file is only of use when it can be named again through /proc.
+// The unnamed file is only of use when it can be named later: by its descriptor where the
+// kernel lets its owner do that (Linux 6.10 on, or a privileged user), else through /proc.
 bool TemporaryFile::OpenUnnamed() {
 #ifdef O_TMPFILE
   descriptor_ = open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kOwnerOnly);
   if (descriptor_ < 0) return false;
-  if (access(ProcessPath().c_str(), F_OK) == 0) return true;
+  if (MayLinkByDescriptor()) {
+    naming_ = Naming::kByDescriptor;
+    return true;
+  }
+  if (access(ProcessPath().c_str(), F_OK) == 0) {
+    naming_ = Naming::kThroughProcess;
+    return true;
+  }
   close(descriptor_);
   descriptor_ = -1;
 #endif
   return false;
+}
+
+// Asks for a name that always exists and is never created, the directory's ".": a kernel
+// that would link the descriptor gets as far as that name and finds it taken, one that
+// would not refuses the descriptor first, with ENOENT.
+bool TemporaryFile::MayLinkByDescriptor() const {
+#ifdef AT_EMPTY_PATH
+  const std::string taken = dos::posix::JoinHostPath(directory_, ".");
+  return linkat(descriptor_, "", AT_FDCWD, taken.c_str(), AT_EMPTY_PATH) != 0 && errno == EEXIST;
+#else
+  return false;
+#endif
+}
+
+int TemporaryFile::LinkUnnamed(const std::string& path) const {
+#ifdef AT_EMPTY_PATH
+  if (naming_ == Naming::kByDescriptor) {
+    return linkat(descriptor_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+  }
+#endif
+  return linkat(AT_FDCWD, ProcessPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
 }
 
 std::string TemporaryFile::ProcessPath() const {

@@ -28,7 +28,12 @@ class TemporaryFile {
   void MarkRenamed() { renamed_ = true; }
 
  private:
+  // How the unnamed file will get its name.
+  enum class Naming { kByDescriptor, kThroughProcess };
+
   bool OpenUnnamed();
+  bool MayLinkByDescriptor() const;
+  int LinkUnnamed(const std::string& path) const;
   std::string ProcessPath() const;
 
   std::string directory_;
@@ -36,6 +41,7 @@ class TemporaryFile {
   int descriptor_ = -1;
   int error_ = 0;
   bool renamed_ = false;
+  Naming naming_ = Naming::kThroughProcess;
 };
 
 // Removes from `directory` the temporary files of copies that died before their rename:

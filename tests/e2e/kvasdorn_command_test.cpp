@@ -9,6 +9,7 @@
 #include <climits>
 #include <ctime>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -773,6 +774,58 @@ TEST_F(KvasdornCommand, CopyKilledAtTheRenameLeavesARecognisedFileTheNextCopyRem
   EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
   EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), "new");
 }
+
+// An unnamed temporary file is named by its descriptor where the kernel allows that,
+// through /proc where it does not, and a copy without either starts with a named file.
+// strace plays the older kernel (the first linkat refused as it refuses) and the missing
+// /proc (the first access refused); the destination is new, so that no other access comes
+// first. Each way leaves only the copy.
+struct NamingRow {
+  const char* name;
+  std::vector<std::string> injections;
+  std::string link_shows;  // in the one linkat that succeeds; empty where none may
+};
+
+class TemporaryNaming : public KvasdornCommand, public ::testing::WithParamInterface<NamingRow> {};
+
+TEST_P(TemporaryNaming, LeavesOnlyTheCopy) {
+  constexpr const char* kStrace = "/usr/bin/strace";
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "needs strace to refuse the calls";
+  MakeDirectory(dir_ / "ZELK");
+  WriteFile(dir_ / "CHAIN.OUT", "new");
+  const std::string trace = dir_ / "trace";
+  RunOptions traced = Options();
+  traced.argv = {kStrace, "-o", trace, "-e", "trace=linkat,access"};
+  for (const std::string& injection : GetParam().injections) {
+    traced.argv.insert(traced.argv.end(), {"-e", injection});
+  }
+  traced.argv.insert(traced.argv.end(), {kCommand, "/C", "COPY CHAIN.OUT ZELK\\NEW.TXT"});
+  ExpectCopied(RunBinary(traced));
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/NEW.TXT"), "new");
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"NEW.TXT"});
+  std::vector<std::string> linked;
+  std::istringstream lines(ReadFile(trace));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("linkat(") && line.ends_with(" = 0")) linked.push_back(line);
+  }
+  if (GetParam().link_shows.empty()) {
+    EXPECT_EQ(linked, std::vector<std::string>{});
+  } else {
+    ASSERT_EQ(linked.size(), 1u) << ReadFile(trace);
+    EXPECT_NE(linked[0].find(GetParam().link_shows), std::string::npos) << linked[0];
+  }
+}
+
+const NamingRow kNamingRows[] = {
+    {"ByDescriptor", {}, ", \"\", AT_FDCWD, "},
+    {"ThroughProc", {"inject=linkat:error=ENOENT:when=1"}, "(AT_FDCWD, \"/proc/self/fd/"},
+    {"NamedFromTheStart",
+     {"inject=linkat:error=ENOENT:when=1", "inject=access:error=ENOENT:when=1"},
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, TemporaryNaming, ::testing::ValuesIn(kNamingRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
 
 // --- Refusals that need an unprivileged user ---
 

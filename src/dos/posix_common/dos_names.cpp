@@ -182,6 +182,28 @@ std::uint16_t EnterDirectory(HostPath& path, std::string_view component) {
   return found.lookup == Lookup::kFound ? 0 : kPathNotFound;
 }
 
+// Directories spelled on the host as they are asked for, as a board's usually are, are
+// found by one lookup of their whole path: each component then exists in the asked
+// spelling, the one the lookups component by component would choose. Leaves `path` as it
+// was unless all of them are found so.
+bool EnterAskedDirectories(HostPath& path, std::string_view directories) {
+  HostPath asked = path;
+  while (!directories.empty()) {
+    const std::size_t separator =
+        std::find_if(directories.begin(), directories.end(), IsDosSeparator) - directories.begin();
+    // Dot entries, blank names and empty components keep their own rules.
+    const std::string_view name = WithoutBlankExtension(directories.substr(0, separator));
+    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    asked.BeginComponent();
+    SetAskedSpelling(asked, name);
+    directories.remove_prefix(std::min(separator + 1, directories.size()));
+  }
+  struct stat status {};
+  if (stat(asked.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  path = std::move(asked);
+  return true;
+}
+
 Outcome<HostName> FindLast(HostPath& path, std::string_view component) {
   path.BeginComponent();
   if (IsDotEntry(component)) {
@@ -229,6 +251,11 @@ Outcome<HostName> MapDosName(std::string_view dos_path, std::string_view working
   if (dos_path.empty()) {
     if (directory == kThisDirectory) path.SetComponent(kThisDirectory);
     return {ExistingDirectory(path), 0};
+  }
+  const std::size_t last_separator =
+      std::find_if(dos_path.rbegin(), dos_path.rend(), IsDosSeparator).base() - dos_path.begin();
+  if (last_separator > 0 && EnterAskedDirectories(path, dos_path.substr(0, last_separator - 1))) {
+    return FindLast(path, dos_path.substr(last_separator));
   }
   for (;;) {
     const std::size_t separator =
