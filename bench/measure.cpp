@@ -11,8 +11,9 @@
 //           [::: DIRECTORY PREPARE COMMAND [ARG...]]...
 //
 // Compares cases run by run: each run times every case once, each in its own working
-// directory after its own PREPARE, in an order that never has a case follow itself. A shared machine's load drifts over milliseconds; cases
-// timed side by side see the same load, where blocks of runs see different moments.
+// directory after its own PREPARE, in an order that never has a case follow itself. A
+// shared machine's load drifts over milliseconds; cases timed side by side see the same
+// load, where blocks of runs see different moments.
 // Prints a line per case: "MEDIAN_SECONDS MEDIAN_RATIO LAST_EXIT_STATUS", the ratio being
 // the median over the runs of the case's time over the first case's in the same run.
 #include <fcntl.h>
@@ -147,8 +148,10 @@ bool TimeCase(Case& timed, bool keep) {
 
 int Alternate(int argc, char** argv) {
   if (argc < 8 || argv[4] != kCommandsStart) {
-    std::fputs("usage: measure --alternate RUNS WARMUP -- DIRECTORY PREPARE COMMAND [ARG...]"
-               " [::: DIRECTORY PREPARE COMMAND...]\n", stderr);
+    std::fputs(
+        "usage: measure --alternate RUNS WARMUP -- DIRECTORY PREPARE COMMAND [ARG...]"
+        " [::: DIRECTORY PREPARE COMMAND...]\n",
+        stderr);
     return 2;
   }
   const int runs = std::atoi(argv[2]);
