@@ -778,8 +778,8 @@ TEST_F(KvasdornCommand, CopyKilledAtTheRenameLeavesARecognisedFileTheNextCopyRem
 // An unnamed temporary file is named by its descriptor where the kernel allows that,
 // through /proc where it does not, and a copy without either starts with a named file.
 // strace plays the older kernel (the first linkat refused as it refuses) and the missing
-// /proc (the first access refused); the destination is new, so that no other access comes
-// first. Each way leaves only the copy.
+// /proc (every access refused: a dynamic loader asks first); the destination is new, so
+// that the copy itself asks nothing else. Each way leaves only the copy.
 struct NamingRow {
   const char* name;
   std::vector<std::string> injections;
@@ -795,6 +795,7 @@ TEST_P(TemporaryNaming, LeavesOnlyTheCopy) {
   WriteFile(dir_ / "CHAIN.OUT", "new");
   const std::string trace = dir_ / "trace";
   RunOptions traced = Options();
+  traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");  // LeakSanitizer refuses ptrace
   traced.argv = {kStrace, "-o", trace, "-e", "trace=linkat,access"};
   for (const std::string& injection : GetParam().injections) {
     traced.argv.insert(traced.argv.end(), {"-e", injection});
@@ -820,7 +821,7 @@ const NamingRow kNamingRows[] = {
     {"ByDescriptor", {}, ", \"\", AT_FDCWD, "},
     {"ThroughProc", {"inject=linkat:error=ENOENT:when=1"}, "(AT_FDCWD, \"/proc/self/fd/"},
     {"NamedFromTheStart",
-     {"inject=linkat:error=ENOENT:when=1", "inject=access:error=ENOENT:when=1"},
+     {"inject=linkat:error=ENOENT:when=1", "inject=access:error=ENOENT"},
      ""},
 };
 
