@@ -45,7 +45,7 @@ struct Outcome {
   long peak_rss_kib = 0;
 };
 
-Outcome RunOnce(const Command& command, const char* directory = nullptr) {
+Outcome RunOnce(const Command& command, const char* directory) {
   // fork, not posix_spawn: a child that shares our memory until its exec would count our
   // pages in its peak.
   const pid_t child = fork();
@@ -72,11 +72,11 @@ struct Run {
   Outcome last;
 };
 
-Run RunSequence(const std::vector<Command>& commands) {
+Run RunSequence(const std::vector<Command>& commands, const char* directory = nullptr) {
   Run run;
   const auto start = std::chrono::steady_clock::now();
   for (const Command& command : commands) {
-    const Outcome outcome = RunOnce(command);
+    const Outcome outcome = RunOnce(command, directory);
     run.last.exit_status = outcome.exit_status;
     run.last.peak_rss_kib = std::max(run.last.peak_rss_kib, outcome.peak_rss_kib);
   }
@@ -108,11 +108,18 @@ double Median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Runs PREPARE ("" for none); false, with the reason told, if it failed.
+bool Prepare(const std::string& prepare) {
+  if (prepare.empty() || std::system(prepare.c_str()) == 0) return true;
+  std::fprintf(stderr, "measure: preparation failed: %s\n", prepare.c_str());
+  return false;
+}
+
 // One case of --alternate: where it runs, what prepares it, what is timed.
 struct Case {
   const char* directory = nullptr;
   std::string prepare;
-  Command command;
+  std::vector<Command> sequence{1};  // one command
   std::vector<double> seconds;
   int last_exit_status = 0;
 };
@@ -124,8 +131,9 @@ std::vector<Case> SplitCases(int argc, char** argv, int first) {
     Case next;
     next.directory = argv[at];
     next.prepare = argv[at + 1];
-    for (at += 2; at < argc && argv[at] != kNextCase; ++at) next.command.push_back(argv[at]);
-    next.command.push_back(nullptr);
+    Command& command = next.sequence.front();
+    for (at += 2; at < argc && argv[at] != kNextCase; ++at) command.push_back(argv[at]);
+    command.push_back(nullptr);
     cases.push_back(std::move(next));
     ++at;  // past ":::"
   }
@@ -133,16 +141,10 @@ std::vector<Case> SplitCases(int argc, char** argv, int first) {
 }
 
 bool TimeCase(Case& timed, bool keep) {
-  if (!timed.prepare.empty() && std::system(timed.prepare.c_str()) != 0) {
-    std::fprintf(stderr, "measure: preparation failed: %s\n", timed.prepare.c_str());
-    return false;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  const Outcome outcome = RunOnce(timed.command, timed.directory);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (keep) timed.seconds.push_back(seconds);
-  timed.last_exit_status = outcome.exit_status;
+  if (!Prepare(timed.prepare)) return false;
+  const Run run = RunSequence(timed.sequence, timed.directory);
+  if (keep) timed.seconds.push_back(run.seconds);
+  timed.last_exit_status = run.last.exit_status;
   return true;
 }
 
@@ -157,8 +159,8 @@ int Alternate(int argc, char** argv) {
   const int runs = std::atoi(argv[2]);
   const int warmup = std::atoi(argv[3]);
   std::vector<Case> cases = SplitCases(argc, argv, 5);
-  const bool usable = std::all_of(cases.begin(), cases.end(),
-                                  [](const Case& one) { return one.command.size() > 1; });
+  const bool usable =
+      std::all_of(cases.begin(), cases.end(), [](const Case& one) { return Usable(one.sequence); });
   if (runs < 1 || warmup < 0 || cases.empty() || !usable) {
     std::fputs("measure: need at least one run and a command in every case\n", stderr);
     return 2;
@@ -202,10 +204,7 @@ int main(int argc, char** argv) {
   std::vector<double> seconds;
   Outcome worst;
   for (int at = 0; at < warmup + runs; ++at) {
-    if (!prepare.empty() && std::system(prepare.c_str()) != 0) {
-      std::fprintf(stderr, "measure: preparation failed: %s\n", prepare.c_str());
-      return 2;
-    }
+    if (!Prepare(prepare)) return 2;
     const Run run = RunSequence(commands);
     if (at < warmup) continue;
     seconds.push_back(run.seconds);

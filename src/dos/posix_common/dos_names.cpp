@@ -198,8 +198,7 @@ bool EnterAskedDirectories(HostPath& path, std::string_view directories) {
     SetAskedSpelling(asked, name);
     directories.remove_prefix(std::min(separator + 1, directories.size()));
   }
-  struct stat status {};
-  if (stat(asked.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  if (!IsHostDirectory(asked.c_str())) return false;
   path = std::move(asked);
   return true;
 }
