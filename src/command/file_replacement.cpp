@@ -142,8 +142,9 @@ Attempt ReplaceAtomically(int source, const LinkTarget& target, TemporaryFile& t
   const Attempt filled = FillTemporary(source, temporary, target);
   if (filled.dos_error != 0 || filled.in_place) return filled;
   if (rename(temporary.path().c_str(), target.path.c_str()) != 0) {
-    if (target.exists && RenameRefusedForTheFile(errno)) return kWriteInPlace;
-    return {FileError(errno)};
+    const int refused = errno;
+    if (target.exists && RenameRefusedForTheFile(refused)) return kWriteInPlace;
+    return {FileError(refused)};
   }
   temporary.MarkRenamed();
   FlushAndTidyDirectory(directory);

@@ -97,9 +97,9 @@ struct RunResult {
   std::string standard_error;
 };
 
-// Starts the program with SIGPIPE and SIGXFSZ at their defaults and no signal blocked, waits for it
-// to end, and returns what it did. Throws std::runtime_error when a redirection cannot be set up in
-// the test process.
+// Starts the program with SIGPIPE and SIGXFSZ at their defaults and no signal blocked,
+// waits for it to end, and returns what it did. Throws std::runtime_error when a
+// redirection cannot be set up in the test process.
 RunResult RunBinary(const RunOptions& options);
 
 // What kvasdorn-command prints for a copy made and for a copy refused.
