@@ -22,8 +22,10 @@ namespace kvasdorn::command {
 // so that a file system that allocates only when it writes out has allocated it. After
 // a failure the file holds its old contents again, unless writing them back fails too
 // (a failing disk, or a file system that copies on write and is full): what cannot be
-// undone is reported all the same. A process killed outright, or a system that stops,
-// in the middle leaves the file part written.
+// undone is reported all the same. A file the user may write but not read is written
+// without that copy: only a failure before its first byte is written over leaves it
+// whole. A process killed outright, or a system that stops, in the middle leaves the
+// file part written.
 std::uint16_t WriteInPlace(int source, off_t source_start, const LinkTarget& target);
 
 }  // namespace kvasdorn::command
