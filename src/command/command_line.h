@@ -10,6 +10,10 @@
 
 namespace kvasdorn::command {
 
+// The answer to "--help" or "--version" given as the only argument; nothing for any
+// other arguments.
+std::optional<std::string> AnswerToQuery(std::span<const std::string_view> arguments);
+
 // The text after "/C" (either case), its arguments joined by single blanks; nothing
 // when the first argument is not "/C".
 std::optional<std::string> CommandLineFromArguments(std::span<const std::string_view> arguments);

@@ -103,17 +103,28 @@ std::optional<Failure> Open(std::string_view source, std::string_view working_di
   return std::nullopt;
 }
 
+// The file the copy writes: its host name, and its DOS name as the line wrote it, with
+// the source's name added where the line named a directory or nothing.
+struct Destination {
+  dos::Outcome<HostName> host;
+  std::string written;
+};
+
 // A destination that is a directory receives the file under the source's name.
-dos::Outcome<HostName> FindDestination(std::string_view source,
-                                       std::optional<std::string_view> destination,
-                                       std::string_view working_directory) {
+Destination FindDestination(std::string_view source, std::optional<std::string_view> destination,
+                            std::string_view working_directory) {
   const std::string source_name(LastComponent(source));
-  if (!destination) return MapDosName(source_name, working_directory);
+  if (!destination) return {MapDosName(source_name, working_directory), source_name};
   std::string written(*destination);
-  if (NamesADirectoryOnly(written)) return MapDosName(written + source_name, working_directory);
+  if (NamesADirectoryOnly(written)) {
+    written += source_name;
+    return {MapDosName(written, working_directory), written};
+  }
   dos::Outcome<HostName> named = MapDosName(written, working_directory);
-  if (named.Failed() || !named.value.is_directory) return named;
-  return MapDosName(written + kDosSeparator + source_name, working_directory);
+  if (named.Failed() || !named.value.is_directory) return {std::move(named), written};
+  written += kDosSeparator;
+  written += source_name;
+  return {MapDosName(written, working_directory), written};
 }
 
 bool SameFile(const RegularFile& source, const LinkTarget& destination) {
@@ -128,21 +139,22 @@ std::optional<Failure> Copy(std::span<const std::string_view> names,
   const OpenSource source(opened.descriptor);
   std::optional<std::string_view> destination;
   if (names.size() > 1) destination = names[1];
-  const dos::Outcome<HostName> target = FindDestination(names[0], destination, working_directory);
-  if (target.Failed()) return Failure{CopyFailureLine(target.error, names[0])};
-  if (target.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
+  const Destination target = FindDestination(names[0], destination, working_directory);
+  const auto refused = [&](std::uint16_t dos_error) {
+    return Failure{CopyFailureLine(dos_error, target.written)};
+  };
+  if (target.host.Failed()) return refused(target.host.error);
+  if (target.host.value.is_directory) return refused(dos::kAccessDenied);
   // The destination is looked at once, by the name mapping, and followed from there.
-  const LinkTarget followed = FollowLinks(target.value);
+  const LinkTarget followed = FollowLinks(target.host.value);
   // Only a regular file is a DOS file to replace: a device or FIFO is left alone.
-  if (followed.exists && !S_ISREG(followed.status.st_mode)) {
-    return Failure{CopyFailureLine(dos::kAccessDenied, names[0])};
-  }
+  if (followed.exists && !S_ISREG(followed.status.st_mode)) return refused(dos::kAccessDenied);
   if (SameFile(opened, followed)) return Failure{std::string(kCopiedOntoItself)};
   const Replacement replaced = ReplaceFile(source.descriptor(), followed);
   if (!replaced.missing_target.empty()) {
     return Failure{std::string(kLinkTargetNotFound) + replaced.missing_target};
   }
-  if (replaced.dos_error != 0) return Failure{CopyFailureLine(replaced.dos_error, names[0])};
+  if (replaced.dos_error != 0) return refused(replaced.dos_error);
   return std::nullopt;
 }
 
@@ -154,8 +166,10 @@ CommandResult CopyCommand(std::span<const std::string> words, std::string_view w
   std::vector<std::string_view> names;
   std::optional<Failure> failed = CheckWords(words, names);
   if (!failed) failed = Copy(names, working_directory);
-  if (failed) return {Line(failed->line) + Line(kNoFileCopied), kCommandFailed};
-  return {Line(kOneFileCopied), kCommandSucceeded};
+  if (failed) {
+    return {Line(failed->line) + Line(kNoFileCopied), Line(failed->line), kCommandFailed};
+  }
+  return {Line(kOneFileCopied), {}, kCommandSucceeded};
 }
 
 }  // namespace kvasdorn::command

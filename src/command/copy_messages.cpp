@@ -5,10 +5,14 @@
 
 namespace kvasdorn::command {
 
-std::string CopyFailureLine(std::uint16_t dos_error, std::string_view source) {
+namespace {
+
+constexpr std::string_view kBeforeName = " - ";
+
+std::string_view CauseOf(std::uint16_t dos_error) {
   switch (dos_error) {
     case dos::kFileNotFound:
-      return std::string(kFileNotFound) + std::string(source);
+      return "File not found";
     case dos::kPathNotFound:
       return "Path not found";
     case dos::kTooManyOpenFiles:
@@ -26,6 +30,15 @@ std::string CopyFailureLine(std::uint16_t dos_error, std::string_view source) {
     default:
       return "General failure";
   }
+}
+
+}  // namespace
+
+std::string CopyFailureLine(std::uint16_t dos_error, std::string_view name) {
+  std::string line(CauseOf(dos_error));
+  line += kBeforeName;
+  line += name;
+  return line;
 }
 
 }  // namespace kvasdorn::command

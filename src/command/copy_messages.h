@@ -16,7 +16,6 @@ inline constexpr std::string_view kRequiredParameterMissing = "Required paramete
 inline constexpr std::string_view kTooManyParameters = "Too many parameters";
 inline constexpr std::string_view kInvalidParameter = "Invalid parameter";
 inline constexpr std::string_view kInvalidSwitch = "Invalid switch - ";
-inline constexpr std::string_view kFileNotFound = "File not found - ";
 inline constexpr std::string_view kCopiedOntoItself = "File cannot be copied onto itself";
 // Followed by the host path where the destination's chain of links ends.
 inline constexpr std::string_view kLinkTargetNotFound = "Link target not found - ";
@@ -24,8 +23,8 @@ inline constexpr std::string_view kLinkTargetNotFound = "Link target not found -
 // DOS's error for insufficient disk space, which a full disk gives a copy.
 inline constexpr std::uint16_t kDiskFull = 0x27;
 
-// The line that names the DOS error `dos_error`; `source` is the source as written,
-// for a source that is not there.
-std::string CopyFailureLine(std::uint16_t dos_error, std::string_view source);
+// The line that names the DOS error `dos_error` and the file it concerns, `name` as the
+// command line wrote it: "Access denied - \SRV\ZELK\CHAIN.TXT".
+std::string CopyFailureLine(std::uint16_t dos_error, std::string_view name);
 
 }  // namespace kvasdorn::command

@@ -1,7 +1,9 @@
 // COPY's replace. Normally atomic: a temporary file beside the target, written, flushed
 // and renamed over it, so that a reader sees the old file or the new one, never a part.
-// Where a rename would lose what the sysop set up (other hard links) or cannot be done
-// (a closed directory), the file is written in place, as DOS's COPY writes it.
+// Where a rename would lose what the sysop set up (other hard links, an ACL the new file
+// cannot take) or is refused (a closed directory, a sticky one and a file of another
+// owner, a file mounted over its name), the file is written in place, as DOS's COPY
+// writes it.
 #include "command/file_replacement.h"
 
 #include <fcntl.h>
@@ -14,10 +16,12 @@
 #include <optional>
 #include <string>
 
-#include "command/copy_messages.h"
+#include "command/extended_attributes.h"
+#include "command/file_writes.h"
+#include "command/in_place_write.h"
 #include "command/temporary_file.h"
+#include "dos/posix_common/dos_names.h"
 #include "dos/posix_common/errno_mapping.h"
-#include "dos/posix_common/regular_file.h"
 
 namespace kvasdorn::command {
 
@@ -49,26 +53,6 @@ class HeldSignals {
   sigset_t previous_;
 };
 
-class OpenFile {
- public:
-  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-  ~OpenFile() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int descriptor() const { return descriptor_; }
-  // Closes the file, reporting what the close reports (a late full disk, for one).
-  int Close() {
-    const int closed = close(descriptor_);
-    descriptor_ = -1;
-    return closed == 0 ? 0 : errno;
-  }
-
- private:
-  int descriptor_;
-};
-
 struct Attributes {
   mode_t mode = 0;
   std::optional<std::pair<uid_t, gid_t>> owner;
@@ -84,27 +68,6 @@ Attributes AttributesFor(const LinkTarget& target) {
   if (!target.exists) return {DefaultMode(), std::nullopt};
   return {target.status.st_mode & kPermissionBits,
           std::make_pair(target.status.st_uid, target.status.st_gid)};
-}
-
-std::uint16_t FileError(int host_error) {
-  return DosErrorFromErrno(host_error, ErrnoContext::kFile);
-}
-
-std::uint16_t WriteError(int host_error) {
-  if (dos::posix::IsFullDisk(host_error)) return kDiskFull;
-  return FileError(host_error);
-}
-
-std::uint16_t WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t put = write(descriptor, bytes, count);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return WriteError(errno);
-    if (put == 0) return kDiskFull;
-    bytes += put;
-    count -= static_cast<std::size_t>(put);
-  }
-  return 0;
 }
 
 std::uint16_t CopyBytes(int source, int target) {
@@ -123,21 +86,12 @@ std::uint16_t CopyBytes(int source, int target) {
 // Owner first: changing it may clear the set-user-ID bits that the mode then restores.
 // A user who may not give the file away may still keep its group, when it is one of
 // theirs; one call for both would drop the group with the owner.
-std::uint16_t ApplyAttributes(int descriptor, const Attributes& attributes) {
-  if (attributes.owner) {
-    const auto [owner, group] = *attributes.owner;
-    if (fchown(descriptor, owner, group) != 0) {
-      [[maybe_unused]] const int ignored = fchown(descriptor, kUnchangedOwner, group);
-    }
+void ApplyOwner(int descriptor, const Attributes& attributes) {
+  if (!attributes.owner) return;
+  const auto [owner, group] = *attributes.owner;
+  if (fchown(descriptor, owner, group) != 0) {
+    [[maybe_unused]] const int ignored = fchown(descriptor, kUnchangedOwner, group);
   }
-  if (fchmod(descriptor, attributes.mode) != 0) return FileError(errno);
-  return 0;
-}
-
-// A file system that cannot flush has nothing to lose by it.
-std::uint16_t Flush(int descriptor) {
-  if (fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP) return 0;
-  return WriteError(errno);
 }
 
 // The rename is on the disk only once the directory is; nothing is left to undo if not.
@@ -149,64 +103,52 @@ void FlushAndTidyDirectory(const std::string& directory) {
   RemoveStaleTemporaries(descriptor);
 }
 
-// An unnamed file gets its name only once its bytes are on the disk, so that a copy
-// killed before then leaves nothing named.
-std::uint16_t FillTemporary(int source, TemporaryFile& temporary, const Attributes& attributes) {
-  if (std::uint16_t failed = CopyBytes(source, temporary.descriptor())) return failed;
-  if (std::uint16_t failed = ApplyAttributes(temporary.descriptor(), attributes)) return failed;
-  if (std::uint16_t failed = Flush(temporary.descriptor())) return failed;
+// How a replace by rename ended: done, refused with a DOS error, or to be written in
+// place after all.
+struct Attempt {
+  std::uint16_t dos_error = 0;
+  bool in_place = false;
+};
+
+constexpr Attempt kWriteInPlace = {0, true};
+
+// The extended attributes go on while the file is still the user's to change; the mode
+// comes last, as the new file's writes may have cleared its set-ID bits. An unnamed file
+// gets its name only once its bytes are on the disk, so that a copy killed before then
+// leaves nothing named.
+Attempt FillTemporary(int source, TemporaryFile& temporary, const LinkTarget& target) {
+  const int descriptor = temporary.descriptor();
+  const Attributes attributes = AttributesFor(target);
+  if (std::uint16_t failed = CopyBytes(source, descriptor)) return {failed};
+  ApplyOwner(descriptor, attributes);
+  if (target.exists && !CopyExtendedAttributes(target.path, descriptor)) return kWriteInPlace;
+  if (fchmod(descriptor, attributes.mode) != 0) return {FileError(errno)};
+  if (std::uint16_t failed = Flush(descriptor)) return {failed};
   if (int named = temporary.Name(); named != 0) {
-    return DosErrorFromErrno(named, ErrnoContext::kCreatingFile);
+    return {DosErrorFromErrno(named, ErrnoContext::kCreatingFile)};
   }
-  if (int closed = temporary.Close(); closed != 0) return WriteError(closed);
-  return 0;
+  if (int closed = temporary.Close(); closed != 0) return {WriteError(closed)};
+  return {};
 }
 
-std::uint16_t ReplaceAtomically(int source, const LinkTarget& target, TemporaryFile& temporary,
-                                const std::string& directory) {
-  if (std::uint16_t failed = FillTemporary(source, temporary, AttributesFor(target))) {
-    return failed;
+// Refused for the file, not for the copy: a sticky directory and a file of another
+// owner, or a file mounted over its name (a door file bound into a container).
+bool RenameRefusedForTheFile(int host_error) {
+  return host_error == EPERM || host_error == EACCES || host_error == EBUSY;
+}
+
+Attempt ReplaceAtomically(int source, const LinkTarget& target, TemporaryFile& temporary,
+                          const std::string& directory) {
+  const Attempt filled = FillTemporary(source, temporary, target);
+  if (filled.dos_error != 0 || filled.in_place) return filled;
+  if (rename(temporary.path().c_str(), target.path.c_str()) != 0) {
+    const int refused = errno;
+    if (target.exists && RenameRefusedForTheFile(refused)) return kWriteInPlace;
+    return {FileError(refused)};
   }
-  if (rename(temporary.path().c_str(), target.path.c_str()) != 0) return FileError(errno);
   temporary.MarkRenamed();
   FlushAndTidyDirectory(directory);
-  return 0;
-}
-
-// What the new contents need beyond the old is taken from the disk before a byte of the
-// file changes, so that a full disk refuses the copy and leaves the file as it was.
-std::uint16_t ReserveRoom(int source, int descriptor, off_t old_size) {
-#ifdef FALLOC_FL_KEEP_SIZE
-  struct stat status {};
-  if (fstat(source, &status) != 0) return 0;
-  const off_t new_size = status.st_size - lseek(source, 0, SEEK_CUR);
-  if (new_size <= old_size) return 0;
-  if (fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, new_size) == 0) return 0;
-  if (dos::posix::IsFullDisk(errno)) return kDiskFull;
-#else
-  static_cast<void>(source);
-  static_cast<void>(descriptor);
-  static_cast<void>(old_size);
-#endif
-  return 0;  // a file system that cannot reserve room is written as it comes
-}
-
-// Every name of the file sees the new contents; a reader may see them half written.
-std::uint16_t WriteInPlace(int source, const LinkTarget& target) {
-  // Whatever took the file's place since it was looked at must not be written or waited on.
-  const dos::Outcome<dos::posix::RegularFile> opened = dos::posix::OpenRegularFile(
-      target.path, O_WRONLY | O_NOFOLLOW, 0, dos::posix::ErrnoContext::kFile);
-  if (opened.Failed()) return opened.error;
-  OpenFile file(opened.value.descriptor);
-  if (std::uint16_t failed = ReserveRoom(source, file.descriptor(), target.status.st_size)) {
-    return failed;
-  }
-  if (std::uint16_t failed = CopyBytes(source, file.descriptor())) return failed;
-  const off_t written = lseek(file.descriptor(), 0, SEEK_CUR);
-  if (written < 0 || ftruncate(file.descriptor(), written) != 0) return WriteError(errno);
-  if (std::uint16_t failed = Flush(file.descriptor())) return failed;
-  if (int closed = file.Close(); closed != 0) return WriteError(closed);
-  return 0;
+  return {};
 }
 
 std::uint16_t CheckExistingTarget(const LinkTarget& target) {
@@ -225,13 +167,25 @@ Replacement ReplaceFile(int source, const LinkTarget& target) {
     if (std::uint16_t refused = CheckExistingTarget(target)) return {refused, {}};
   }
   HeldSignals held;
-  if (target.exists && target.status.st_nlink > 1) return {WriteInPlace(source, target), {}};
+  // Where the copy starts again should the file be written in place after all.
+  const off_t source_start = lseek(source, 0, SEEK_CUR);
+  if (source_start < 0) return {FileError(errno), {}};
+  if (target.exists && target.status.st_nlink > 1) {
+    return {WriteInPlace(source, source_start, target), {}};
+  }
   const std::string directory = dos::posix::HostDirectoryOf(target.path);
-  TemporaryFile temporary(directory);
-  if (temporary.created()) return {ReplaceAtomically(source, target, temporary, directory), {}};
-  // A directory closed to the user does not stop DOS's COPY writing a file they may write.
-  if (target.exists) return {WriteInPlace(source, target), {}};
-  return {DosErrorFromErrno(temporary.error(), ErrnoContext::kCreatingFile), {}};
+  {
+    TemporaryFile temporary(directory);
+    if (temporary.created()) {
+      const Attempt attempt = ReplaceAtomically(source, target, temporary, directory);
+      if (!attempt.in_place) return {attempt.dos_error, {}};
+    } else if (!target.exists) {
+      return {DosErrorFromErrno(temporary.error(), ErrnoContext::kCreatingFile), {}};
+    }
+    // A directory closed to the user does not stop DOS's COPY writing a file they may
+    // write. The temporary file goes first, and gives back its room.
+  }
+  return {WriteInPlace(source, source_start, target), {}};
 }
 
 }  // namespace kvasdorn::command

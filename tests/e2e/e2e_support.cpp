@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,7 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigaction(SIGPIPE, &default_action, nullptr);
+  sigaction(SIGXFSZ, &default_action, nullptr);
   sigaction(SIGALRM, &default_action, nullptr);
   sigset_t none;
   sigemptyset(&none);
@@ -128,6 +130,10 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
     if (streams[target].closed_in_child) close(target);
   }
   if (options.umask) umask(*options.umask);
+  if (options.file_size_limit) {
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ready = false;
+  }
   // Root's supplementary groups would otherwise go along and open what the modes close.
   if (ready && options.user &&
       setgroups(options.supplementary_groups.size(), options.supplementary_groups.data()) != 0) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,8 @@ struct RunOptions {
   // When not 0: the program is ended by SIGALRM after this many seconds, so that a test
   // of something that must not block fails instead of hanging.
   unsigned time_limit_seconds = 0;
+  // The child's limit on the size of the files it writes, in bytes (ulimit -f).
+  std::optional<std::uint64_t> file_size_limit;
 };
 
 struct RunResult {
@@ -94,9 +97,9 @@ struct RunResult {
   std::string standard_error;
 };
 
-// Starts the program with SIGPIPE at its default and no signal blocked, waits for it to
-// end, and returns what it did. Throws std::runtime_error when a redirection cannot be
-// set up in the test process.
+// Starts the program with SIGPIPE and SIGXFSZ at their defaults and no signal blocked,
+// waits for it to end, and returns what it did. Throws std::runtime_error when a
+// redirection cannot be set up in the test process.
 RunResult RunBinary(const RunOptions& options);
 
 // What kvasdorn-command prints for a copy made and for a copy refused.

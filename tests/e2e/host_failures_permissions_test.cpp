@@ -70,5 +70,42 @@ TEST_F(UnprivilegedTest, ReadOnlyChainOutIsStatus91) {
   EXPECT_EQ(ListDirectory(Node()), std::vector<std::string>{"CHAIN.OUT"});
 }
 
+// A door file the node may read but not write: the COPY the program starts is refused.
+// The reason, with the door file's name as the COPY line wrote it, reaches standard error,
+// where the sysop's log keeps it; the door file and the board's directory are as they
+// were, and the corrected copy waits in CHAIN.OUT.
+TEST_F(UnprivilegedTest, RefusedCopyIsToldOnStandardErrorAndLeavesNothingBehind) {
+  const std::vector<std::string> lines = DoorLines(33);
+  const std::string door = AsDosText(lines);
+  WriteFile(DoorFile(), door);
+  HandOver(dir_ / "ZELK");
+  SetMode(DoorFile(), kReadOnly);
+  const RunResult result = RunUnprivileged();
+  const std::string refusal = "Access denied - " + Board() + "CHAIN.TXT\n";
+  EXPECT_EQ(result.exit_status, 6);
+  EXPECT_EQ(result.standard_error, refusal);
+  EXPECT_EQ(result.standard_output, refusal + std::string(kNotCopied));
+  EXPECT_EQ(ReadFile(DoorFile()), door);
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+  EXPECT_EQ(ReadFile(ChainOut()), AsChainOut(Corrected(lines)));
+}
+
+// A board directory shared the usual way, sticky and open to all, with a door file the
+// sysop owns and every node may write: no node may rename it away, and each still gets
+// the corrected door file, written in place.
+TEST_F(UnprivilegedTest, DoorFileInStickyBoardDirectoryIsInstalled) {
+  if (geteuid() != 0) GTEST_SKIP() << "a door file of another owner needs root";
+  const std::vector<std::string> lines = DoorLines(33);
+  WriteFile(DoorFile(), AsDosText(lines));
+  SetMode(dir_ / "ZELK", 01777);
+  SetMode(DoorFile(), 0666);
+  const RunResult result = RunUnprivileged();
+  EXPECT_EQ(result.exit_status, 6);
+  EXPECT_EQ(result.standard_output, kCopied);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(ReadFile(DoorFile()), AsChainOut(Corrected(lines)));
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
 }  // namespace
 }  // namespace kvasdorn::e2e::host_failures

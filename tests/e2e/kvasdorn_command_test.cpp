@@ -2,12 +2,20 @@
 // messages, exit statuses and atomic replace, run as a real process in a fresh directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -90,10 +98,11 @@ class KvasdornCommand : public ::testing::Test {
     EXPECT_EQ(result.standard_error, "");
     EXPECT_EQ(result.exit_status, 0);
   }
+  // The cause goes to standard error as well, for a log that keeps only that.
   void ExpectFailure(const RunResult& result, const std::string& line) {
     EXPECT_EQ(result.start_error, 0);
     EXPECT_EQ(result.standard_output, Failure(line));
-    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.standard_error, line + "\n");
     EXPECT_EQ(result.exit_status, 1);
   }
 
@@ -140,6 +149,47 @@ TEST_F(KvasdornCommand, EmptyLineDoesNothing) {
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(result.exit_status, 0);
 }
+
+TEST_F(KvasdornCommand, HelpAnswersOnStandardOutput) {
+  const RunResult result = Command({"--help"});
+  EXPECT_TRUE(result.standard_output.starts_with("Usage: kvasdorn-command /C COMMAND\n"))
+      << result.standard_output;
+  EXPECT_NE(result.standard_output.find("COPY SOURCE"), std::string::npos);
+  EXPECT_TRUE(result.standard_output.ends_with("\nThe manual: man kvasdorn-command\n"));
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(KvasdornCommand, VersionIsTheProjectsVersion) {
+  const RunResult result = Command({"--version"});
+  EXPECT_EQ(result.standard_output, "kvasdorn-command " KVASDORN_VERSION "\n");
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+// Only the query alone, spelled exactly, is answered; anything else wants its /C.
+struct NotAQueryRow {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+class NotAQuery : public KvasdornCommand, public ::testing::WithParamInterface<NotAQueryRow> {};
+
+TEST_P(NotAQuery, PrintsTheUsage) {
+  const RunResult result = Command(GetParam().arguments);
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.standard_error, "Usage: kvasdorn-command /C COMMAND\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+const NotAQueryRow kNotAQueryRows[] = {
+    {"HelpAndMore", {"--help", "x"}},
+    {"HelpInUpperCase", {"--HELP"}},
+    {"VersionWithTrailingBlank", {"--version "}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, NotAQuery, ::testing::ValuesIn(kNotAQueryRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
 
 struct UnknownRow {
   const char* name;
@@ -193,7 +243,7 @@ TEST_F(KvasdornCommand, ReplacesTheProgramsDoorFile) {
 
 // Nothing fails an fsync here, so the order of the calls is watched: the new contents must
 // be flushed before they take the old file's name, or a crash could leave the name on an
-// empty file.
+// empty file, and the directory after the rename.
 std::optional<std::string> FindStrace() {
   for (const char* candidate : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
     if (access(candidate, X_OK) == 0) return candidate;
@@ -201,7 +251,7 @@ std::optional<std::string> FindStrace() {
   return std::nullopt;
 }
 
-TEST_F(KvasdornCommand, NewContentsAreFlushedBeforeTheyTakeTheName) {
+TEST_F(KvasdornCommand, NewContentsAreFlushedBeforeTheyTakeTheNameAndTheDirectoryAfter) {
   const std::optional<std::string> strace = FindStrace();
   if (!strace) GTEST_SKIP() << "strace is not installed: the order of fsync and rename unseen";
   WriteFile(dir_ / "CHAIN.OUT", AllBytes());
@@ -234,6 +284,16 @@ TEST_F(KvasdornCommand, NewContentsAreFlushedBeforeTheyTakeTheName) {
     flushed = flushed || (line.find(directory_flush) == std::string::npos && line.ends_with("= 0"));
   }
   EXPECT_TRUE(flushed) << log;
+
+  // The directory after it: until then a crash may bring the old file back under the name.
+  bool directory_flushed = false;
+  for (std::size_t at = log.find("fsync(", renamed); at != std::string::npos;
+       at = log.find("fsync(", at + 1)) {
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    directory_flushed = directory_flushed ||
+                        (line.find(directory_flush) != std::string::npos && line.ends_with("= 0"));
+  }
+  EXPECT_TRUE(directory_flushed) << log;
 }
 
 TEST_F(KvasdornCommand, ExistingDestinationKeepsItsHostSpellingAndPermissions) {
@@ -389,13 +449,19 @@ const FailureRow kFailureRows[] = {
     {"Concatenation", "COPY CHAIN.OUT+CHAIN.TXT NEW", "Invalid parameter"},
     {"EmptyQuotedName", "COPY \"\" CHAIN.TXT", "Invalid parameter"},
     {"MissingSource", "COPY NONE.TXT CHAIN.TXT", "File not found - NONE.TXT"},
-    {"SourceInMissingDirectory", "COPY NODIR\\CHAIN.OUT CHAIN.TXT", "Path not found"},
-    {"SourceOnOtherDrive", "COPY D:CHAIN.OUT CHAIN.TXT", "Path not found"},
-    {"SourceIsDirectory", "COPY ZELK CHAIN.TXT", "Access denied"},
-    {"DestinationInMissingDirectory", "COPY CHAIN.OUT NODIR\\CHAIN.TXT", "Path not found"},
-    {"DestinationOnOtherDrive", "COPY CHAIN.OUT A:\\CHAIN.TXT", "Path not found"},
-    {"DestinationWithEmptyComponent", "COPY CHAIN.OUT ZELK\\\\X", "Path not found"},
-    {"DestinationNameIsADirectory", "COPY CHAIN.OUT ZELK\\", "Access denied"},
+    {"SourceInMissingDirectory", "COPY NODIR\\CHAIN.OUT CHAIN.TXT",
+     "Path not found - NODIR\\CHAIN.OUT"},
+    {"SourceOnOtherDrive", "COPY D:CHAIN.OUT CHAIN.TXT", "Path not found - D:CHAIN.OUT"},
+    {"SourceIsDirectory", "COPY ZELK CHAIN.TXT", "Access denied - ZELK"},
+    {"DestinationInMissingDirectory", "COPY CHAIN.OUT NODIR\\CHAIN.TXT",
+     "Path not found - NODIR\\CHAIN.TXT"},
+    {"DestinationOnOtherDrive", "COPY CHAIN.OUT A:\\CHAIN.TXT", "Path not found - A:\\CHAIN.TXT"},
+    {"DestinationWithEmptyComponent", "COPY CHAIN.OUT ZELK\\\\X", "Path not found - ZELK\\\\X"},
+    {"DestinationNameIsADirectory", "COPY CHAIN.OUT ZELK\\", "Access denied - ZELK\\CHAIN.OUT"},
+    {"DestinationInAbsentDirectoryAsWritten", "COPY CHAIN.OUT \\SRV\\ZELK\\CHAIN.TXT",
+     "Path not found - \\SRV\\ZELK\\CHAIN.TXT"},
+    {"DirectoryAsWrittenWithTheSourcesName", "COPY chain.out zelk",
+     "Access denied - zelk\\chain.out"},
     {"SourceOntoItselfInUpperCase", "COPY chain.txt CHAIN.TXT",
      "File cannot be copied onto itself"},
 };
@@ -424,7 +490,7 @@ TEST_P(SpecialFiles, AreRefusedAsSourceOrDestination) {
   options.time_limit_seconds = 60;
   const RunResult result = RunBinary(options);
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
-  ExpectFailure(result, "Access denied");
+  ExpectFailure(result, "Access denied - SPECIAL");
   EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<std::string>{"CHAIN.OUT", "SPECIAL"}));
   EXPECT_EQ(ReadFile(dir_ / "CHAIN.OUT"), "new");
   struct stat status {};
@@ -609,7 +675,9 @@ const BrokenLinkRow kBrokenLinkRows[] = {
     {"LastOfAChainMissing",
      {{"ZELK/CHAIN.TXT", "middle"}, {"ZELK/middle", "last"}},
      "Link target not found - ZELK/last"},
-    {"Loop", {{"ZELK/CHAIN.TXT", "other"}, {"ZELK/other", "CHAIN.TXT"}}, "Path not found"},
+    {"Loop",
+     {{"ZELK/CHAIN.TXT", "other"}, {"ZELK/other", "CHAIN.TXT"}},
+     "Path not found - ZELK\\CHAIN.TXT"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, BrokenLinks, ::testing::ValuesIn(kBrokenLinkRows),
@@ -653,6 +721,180 @@ const HardLinkRow kHardLinkRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, HardLinkedDestinations, ::testing::ValuesIn(kHardLinkRows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
+// A door file bound into a container's directory is a mount point, which no rename may
+// replace: it is written in place, and the file it shows is what changes.
+TEST_F(KvasdornCommand, BindMountedDestinationIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  MakeDirectory(dir_ / "ZELK");
+  WriteFile(dir_ / "SHARED.TXT", "the previous caller's door file, longer than the new one\r\n");
+  WriteFile(dir_ / "ZELK/CHAIN.TXT", "");
+  const std::string door = dir_ / "ZELK/CHAIN.TXT";
+  if (mount((dir_ / "SHARED.TXT").c_str(), door.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "this machine refuses a bind mount: " << std::strerror(errno);
+  }
+  const struct Unmount {
+    const std::string& point;
+    ~Unmount() { umount2(point.c_str(), MNT_DETACH); }
+  } unmount{door};
+  WriteFile(dir_ / "CHAIN.OUT", AllBytes());
+  ExpectCopied(Line("COPY CHAIN.OUT ZELK\\CHAIN.TXT"));
+  EXPECT_EQ(ReadFile(door), AllBytes());
+  EXPECT_EQ(ReadFile(dir_ / "SHARED.TXT"), AllBytes());
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
+// --- What the file carries: its ACL and other extended attributes ---
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+constexpr const char* kUserAttribute = "user.zelk.board";
+
+// The kernel's form of the access ACL that "setfacl -m u:nobody:rw" gives a file of mode
+// 0640: the owner rw, the user nobody rw, the owning group r, the mask rw, others none.
+std::string NodeUserAcl() {
+  struct Entry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+  };
+  constexpr std::uint32_t kVersion = 2;
+  constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+  constexpr Entry kEntries[] = {
+      {0x01, 6, kNoId}, {0x02, 6, kNobody}, {0x04, 4, kNoId}, {0x10, 6, kNoId}, {0x20, 0, kNoId}};
+  std::string bytes;
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int at = 0; at < size; ++at) bytes.push_back(static_cast<char>(value >> (8 * at)));
+  };
+  put(kVersion, 4);
+  for (const Entry& entry : kEntries) {
+    put(entry.tag, 2);
+    put(entry.permissions, 2);
+    put(entry.id, 4);
+  }
+  return bytes;
+}
+
+// The attribute's value, or "(none)".
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t got = lgetxattr(path.c_str(), name, value.data(), value.size());
+  if (got < 0) return "(none)";
+  value.resize(static_cast<std::size_t>(got));
+  return value;
+}
+
+struct CarriedRow {
+  const char* name;
+  bool as_nobody;
+  std::vector<std::string> injections;  // strace's, where the copy is to meet a refusal
+  bool in_place;
+};
+
+class CarriedAttributes : public KvasdornCommand,
+                          public ::testing::WithParamInterface<CarriedRow> {};
+
+TEST_P(CarriedAttributes, SurviveTheCopy) {
+  const CarriedRow& row = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "an ACL for another user and a run as them need root";
+  const std::optional<std::string> strace = FindStrace();
+  if (!row.injections.empty() && !strace) GTEST_SKIP() << "strace is not installed";
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  MakeDirectory(dir_ / "ZELK", 0777);
+  const std::string door = dir_ / "ZELK/CHAIN.TXT";
+  WriteFile(door, "old");
+  ASSERT_EQ(chmod(door.c_str(), 0640), 0);
+  const std::string acl = NodeUserAcl();
+  if (setxattr(door.c_str(), kAccessAcl, acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no ACL: " << std::strerror(errno);
+  }
+  ASSERT_EQ(setxattr(door.c_str(), kUserAttribute, "node 1", 6, 0), 0) << std::strerror(errno);
+  const mode_t mode = FileMode(door);
+  ASSERT_EQ(mode, 0660u) << "the mask shows as the group's bits";
+  const ino_t inode = EntryStatus(door).st_ino;
+  WriteFile(dir_ / "CHAIN.OUT", AllBytes());
+  RunOptions options = Options();
+  if (!row.injections.empty()) {
+    options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");  // LeakSanitizer refuses ptrace
+    options.argv = {*strace, "-f", "-o", "/dev/null"};
+    for (const std::string& injection : row.injections) {
+      options.argv.insert(options.argv.end(), {"-e", injection});
+    }
+    options.argv.push_back(kCommand);
+  }
+  options.argv.insert(options.argv.end(), {"/C", "COPY CHAIN.OUT ZELK\\CHAIN.TXT"});
+  if (row.as_nobody) options.user = options.group = kNobody;
+  ExpectCopied(RunBinary(options));
+  EXPECT_EQ(ReadFile(door), AllBytes());
+  EXPECT_EQ(Attribute(door, kAccessAcl), acl);
+  EXPECT_EQ(Attribute(door, kUserAttribute), "node 1");
+  EXPECT_EQ(FileMode(door), mode);
+  EXPECT_EQ(EntryStatus(door).st_ino == inode, row.in_place);
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
+const CarriedRow kCarriedRows[] = {
+    {"ReplacedByTheSysop", false, {}, false},
+    {"ReplacedByTheNodeUserTheAclLetsIn", true, {}, false},
+    {"AclTheNewFileCannotTakeIsWrittenInPlace", false, {"inject=fsetxattr:error=EPERM"}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, CarriedAttributes, ::testing::ValuesIn(kCarriedRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+// --- A file-size limit (ulimit -f) is a full disk, not the end of the copy ---
+
+constexpr std::size_t kKiB = 1024;
+
+struct FileSizeLimitRow {
+  const char* name;
+  bool hard_linked;  // written in place
+  std::size_t old_size;
+  std::size_t new_size;
+  std::size_t limit;
+  bool copied;
+};
+
+class FileSizeLimits : public KvasdornCommand,
+                       public ::testing::WithParamInterface<FileSizeLimitRow> {};
+
+TEST_P(FileSizeLimits, RefuseLikeAFullDiskAndLeaveTheDestinationWhole) {
+  const FileSizeLimitRow& row = GetParam();
+  MakeDirectory(dir_ / "ZELK");
+  const std::string old(row.old_size, 'o');
+  const std::string contents(row.new_size, 'n');
+  WriteFile(dir_ / "ZELK/CHAIN.TXT", old);
+  std::vector<std::string> names = {"CHAIN.TXT"};
+  if (row.hard_linked) {
+    ASSERT_EQ(link((dir_ / "ZELK/CHAIN.TXT").c_str(), (dir_ / "ZELK/NODE1.TXT").c_str()), 0);
+    names.push_back("NODE1.TXT");
+  }
+  WriteFile(dir_ / "CHAIN.OUT", contents);
+  RunOptions options = Options();
+  options.argv.insert(options.argv.end(), {"/C", "COPY CHAIN.OUT ZELK\\CHAIN.TXT"});
+  options.file_size_limit = row.limit;
+  const RunResult result = RunBinary(options);
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  if (row.copied) {
+    ExpectCopied(result);
+  } else {
+    ExpectFailure(result, "Insufficient disk space - ZELK\\CHAIN.TXT");
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadFile(dir_ / ("ZELK/" + name)), row.copied ? contents : old) << name;
+  }
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), names);
+}
+
+const FileSizeLimitRow kFileSizeLimitRows[] = {
+    {"ReplacedFileOverTheLimit", false, kKiB, 200 * kKiB, 100 * kKiB, false},
+    {"FileGrowingInPlaceOverTheLimit", true, kKiB, 200 * kKiB, 100 * kKiB, false},
+    {"InPlaceWriteStoppedAtTheLimitIsWrittenBack", true, 300 * kKiB, 200 * kKiB, 100 * kKiB, false},
+    {"ReplacedWithinTheLimit", false, kKiB, 50 * kKiB, 100 * kKiB, true},
+    {"ShrunkInPlaceBelowTheLimit", true, 300 * kKiB, 50 * kKiB, 100 * kKiB, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, FileSizeLimits, ::testing::ValuesIn(kFileSizeLimitRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
 // --- Temporary files that killed copies left ---
 
 constexpr std::time_t kTwoHours = 2 * 60 * 60;
@@ -675,6 +917,7 @@ const LeftoverEntry kLeftovers[] = {
     {".kvasdorn-copy-abcdef.bak", LeftoverEntry::kFile, true, true, false},
     {".kvasdorn-copy-ab-def", LeftoverEntry::kFile, true, true, false},
     {"kvasdorn-copy-abcdef", LeftoverEntry::kFile, true, true, false},
+    {"_kvasdorn-copy-abcdef", LeftoverEntry::kFile, true, true, false},
     {".kvasdorn-copy-Dir000", LeftoverEntry::kDirectory, true, true, false},
     {".kvasdorn-copy-Lnk000", LeftoverEntry::kLink, true, true, false},
 };
@@ -820,9 +1063,7 @@ TEST_P(TemporaryNaming, LeavesOnlyTheCopy) {
 const NamingRow kNamingRows[] = {
     {"ByDescriptor", {}, ", \"\", AT_FDCWD, "},
     {"ThroughProc", {"inject=linkat:error=ENOENT:when=1"}, "(AT_FDCWD, \"/proc/self/fd/"},
-    {"NamedFromTheStart",
-     {"inject=linkat:error=ENOENT:when=1", "inject=access:error=ENOENT"},
-     ""},
+    {"NamedFromTheStart", {"inject=linkat:error=ENOENT:when=1", "inject=access:error=ENOENT"}, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, TemporaryNaming, ::testing::ValuesIn(kNamingRows),
@@ -849,7 +1090,7 @@ TEST_F(KvasdornCommandAsNobody, UnreadableSourceIsAccessDenied) {
   WriteFile(dir_ / "CHAIN.OUT", "secret");
   ASSERT_EQ(chmod((dir_ / "CHAIN.OUT").c_str(), 0600), 0);
   MakeDirectory(dir_ / "OPEN", 0777);
-  ExpectFailure(LineAsNobody("COPY CHAIN.OUT OPEN\\NEW"), "Access denied");
+  ExpectFailure(LineAsNobody("COPY CHAIN.OUT OPEN\\NEW"), "Access denied - CHAIN.OUT");
   EXPECT_EQ(ListDirectory(dir_ / "OPEN"), std::vector<std::string>{});
 }
 
@@ -871,14 +1112,14 @@ TEST_F(KvasdornCommandAsNobody, ReadOnlyFileInClosedDirectoryIsAccessDenied) {
   WriteFile(dir_ / "CHAIN.OUT", "new");
   WriteFile(dir_ / "CHAIN.TXT", "door");
   ASSERT_EQ(chmod((dir_ / "CHAIN.TXT").c_str(), 0644), 0);
-  ExpectFailure(LineAsNobody("COPY CHAIN.OUT CHAIN.TXT"), "Access denied");
+  ExpectFailure(LineAsNobody("COPY CHAIN.OUT CHAIN.TXT"), "Access denied - CHAIN.TXT");
   EXPECT_EQ(ReadFile(dir_ / "CHAIN.TXT"), "door");
   EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<std::string>{"CHAIN.OUT", "CHAIN.TXT"}));
 }
 
 TEST_F(KvasdornCommandAsNobody, NewFileInClosedDirectoryIsAccessDenied) {
   WriteFile(dir_ / "CHAIN.OUT", "new");
-  ExpectFailure(LineAsNobody("COPY CHAIN.OUT CHAIN.TXT"), "Access denied");
+  ExpectFailure(LineAsNobody("COPY CHAIN.OUT CHAIN.TXT"), "Access denied - CHAIN.TXT");
   EXPECT_EQ(ListDirectory(dir_.path()), std::vector<std::string>{"CHAIN.OUT"});
 }
 
@@ -941,13 +1182,109 @@ const SharedGroupRow kSharedGroupRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, SharedBoards, ::testing::ValuesIn(kSharedGroupRows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
+// A sticky directory lets only a file's owner rename it away; a node user who may write
+// the file is written in place, as DOS's COPY would, and one who may not is refused.
+// Whatever the outcome, the temporary file made before the rename was refused is gone.
+struct StickyRow {
+  const char* name;
+  mode_t directory_mode;
+  uid_t file_owner;
+  mode_t file_mode;
+  std::vector<gid_t> groups;  // the node user's supplementary groups
+  bool append_only;           // renames and writes but appends refused, root's included
+  enum Outcome { kInPlace, kReplaced, kDenied } outcome;
+};
+
+// Sets the append-only flag and takes it off again, so that the file can be removed.
+class AppendOnlyFlag {
+ public:
+  explicit AppendOnlyFlag(std::string path) : path_(std::move(path)) { set_ = Change(true); }
+  ~AppendOnlyFlag() {
+    if (set_) Change(false);
+  }
+  AppendOnlyFlag(const AppendOnlyFlag&) = delete;
+  AppendOnlyFlag& operator=(const AppendOnlyFlag&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool Change(bool on) const {
+    const int descriptor = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    int flags = 0;
+    bool changed = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    changed = changed && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    close(descriptor);
+    return changed;
+  }
+
+  std::string path_;
+  bool set_ = false;
+};
+
+class StickyDirectories : public KvasdornCommandAsNobody,
+                          public ::testing::WithParamInterface<StickyRow> {};
+
+TEST_P(StickyDirectories, WriteInPlaceWhereTheUserMayWriteTheFile) {
+  if (IsSkipped()) return;
+  const StickyRow& row = GetParam();
+  const std::string door = dir_ / "ZELK/CHAIN.TXT";
+  const std::string old = "the previous caller's door file, longer than the new one\r\n";
+  MakeDirectory(dir_ / "ZELK");
+  ASSERT_EQ(chown((dir_ / "ZELK").c_str(), 0, kSharedGroup), 0);
+  ASSERT_EQ(chmod((dir_ / "ZELK").c_str(), row.directory_mode), 0);
+  WriteFile(door, old);
+  ASSERT_EQ(chown(door.c_str(), row.file_owner, kSharedGroup), 0);
+  ASSERT_EQ(chmod(door.c_str(), row.file_mode), 0);
+  std::optional<AppendOnlyFlag> append_only;
+  if (row.append_only) {
+    append_only.emplace(door);
+    if (!append_only->set()) GTEST_SKIP() << "this file system takes no append-only flag";
+  }
+  const ino_t inode = EntryStatus(door).st_ino;
+  WriteFile(dir_ / "CHAIN.OUT", AllBytes());
+  RunOptions options = Options();
+  options.argv.insert(options.argv.end(), {"/C", "COPY CHAIN.OUT ZELK\\CHAIN.TXT"});
+  options.user = kNobody;
+  options.group = kNobody;
+  options.supplementary_groups = row.groups;
+  const RunResult result = RunBinary(options);
+  const struct stat status = EntryStatus(door);
+  if (row.outcome == StickyRow::kDenied) {
+    ExpectFailure(result, "Access denied - ZELK\\CHAIN.TXT");
+    EXPECT_EQ(ReadFile(door), old);
+  } else {
+    ExpectCopied(result);
+    EXPECT_EQ(ReadFile(door), AllBytes());
+    EXPECT_EQ(status.st_ino == inode, row.outcome == StickyRow::kInPlace);
+  }
+  if (row.outcome != StickyRow::kReplaced) {
+    EXPECT_EQ(status.st_uid, row.file_owner);
+    EXPECT_EQ(status.st_gid, kSharedGroup);
+  }
+  EXPECT_EQ(status.st_mode & 07777, row.file_mode);
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"})
+      << "a temporary file was left";
+}
+
+const StickyRow kStickyRows[] = {
+    {"OthersWritableFile", 01777, 0, 0666, {}, false, StickyRow::kInPlace},
+    {"GroupsFileInASetGroupDirectory", 03775, 0, 0664, {kSharedGroup}, false, StickyRow::kInPlace},
+    {"OwnFileIsReplaced", 01777, kNobody, 0644, {}, false, StickyRow::kReplaced},
+    {"OthersReadOnlyFile", 01777, 0, 0644, {}, false, StickyRow::kDenied},
+    {"FileThatRefusesTheWriteToo", 01777, 0, 0666, {}, true, StickyRow::kDenied},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, StickyDirectories, ::testing::ValuesIn(kStickyRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
 TEST_F(KvasdornCommandAsNobody, ReadOnlyDestinationIsAccessDenied) {
   MakeDirectory(dir_ / "OPEN", 0777);
   WriteFile(dir_ / "CHAIN.OUT", "new");
   WriteFile(dir_ / "OPEN/CHAIN.TXT", "door");
   ASSERT_EQ(chown((dir_ / "OPEN/CHAIN.TXT").c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod((dir_ / "OPEN/CHAIN.TXT").c_str(), 0444), 0);
-  ExpectFailure(LineAsNobody("COPY CHAIN.OUT OPEN\\CHAIN.TXT"), "Access denied");
+  ExpectFailure(LineAsNobody("COPY CHAIN.OUT OPEN\\CHAIN.TXT"), "Access denied - OPEN\\CHAIN.TXT");
   EXPECT_EQ(ReadFile(dir_ / "OPEN/CHAIN.TXT"), "door");
   EXPECT_EQ(ListDirectory(dir_ / "OPEN"), std::vector<std::string>{"CHAIN.TXT"});
 }
@@ -969,7 +1306,8 @@ TEST_F(KvasdornCommandOnSmallDisk, FullDiskLeavesDestinationAsItWas) {
   WriteFile(dir_ / "DISK/CHAIN.TXT", door);
   ASSERT_EQ(chmod((dir_ / "DISK/CHAIN.TXT").c_str(), 0640), 0);
   WriteFile(dir_ / "CHAIN.OUT", std::string(200 * 1024, 'n'));
-  ExpectFailure(Line("COPY CHAIN.OUT DISK\\CHAIN.TXT"), "Insufficient disk space");
+  ExpectFailure(Line("COPY CHAIN.OUT DISK\\CHAIN.TXT"),
+                "Insufficient disk space - DISK\\CHAIN.TXT");
   EXPECT_EQ(ReadFile(dir_ / "DISK/CHAIN.TXT"), door);
   EXPECT_EQ(FileMode(dir_ / "DISK/CHAIN.TXT"), 0640u);
   EXPECT_EQ(ListDirectory(dir_ / "DISK"), std::vector<std::string>{"CHAIN.TXT"});
@@ -981,7 +1319,8 @@ TEST_F(KvasdornCommandOnSmallDisk, FullDiskLeavesHardLinkedDestinationAsItWas) {
   WriteFile(dir_ / "DISK/CHAIN.TXT", door);
   ASSERT_EQ(link((dir_ / "DISK/CHAIN.TXT").c_str(), (dir_ / "DISK/NODE1.TXT").c_str()), 0);
   WriteFile(dir_ / "CHAIN.OUT", std::string(200 * 1024, 'n'));
-  ExpectFailure(Line("COPY CHAIN.OUT DISK\\CHAIN.TXT"), "Insufficient disk space");
+  ExpectFailure(Line("COPY CHAIN.OUT DISK\\CHAIN.TXT"),
+                "Insufficient disk space - DISK\\CHAIN.TXT");
   EXPECT_EQ(ReadFile(dir_ / "DISK/CHAIN.TXT"), door);
   EXPECT_EQ(ReadFile(dir_ / "DISK/NODE1.TXT"), door);
   EXPECT_EQ(ListDirectory(dir_ / "DISK"), (std::vector<std::string>{"CHAIN.TXT", "NODE1.TXT"}));
@@ -994,6 +1333,110 @@ TEST_F(KvasdornCommandOnSmallDisk, FittingCopyStillSucceeds) {
   EXPECT_EQ(ReadFile(dir_ / "DISK/CHAIN.TXT"), std::string(16 * 1024, 'n'));
   EXPECT_EQ(ListDirectory(dir_ / "DISK"), std::vector<std::string>{"CHAIN.TXT"});
 }
+
+// Written in place on a disk that fills: the new room is taken before a byte of the old
+// contents changes, also on a file system that cannot reserve it ahead (ext2 has no
+// fallocate), and contents that need no more room than the file holds still go in.
+enum class Disk { kTmpfs, kExt2 };
+
+struct InPlaceDiskRow {
+  const char* name;
+  Disk disk;
+  std::size_t old_size;
+  std::size_t new_size;
+  bool fill_first;  // nothing free before the copy starts
+  bool copied;
+  // Run by a node user who may write the file but not read it, so that its old bytes
+  // cannot be kept to write back: the room must be taken before any is written over.
+  bool write_only = false;
+};
+
+constexpr unsigned kSmallDiskKiB = 256;
+
+class InPlaceOnSmallDisks : public KvasdornCommand,
+                            public ::testing::WithParamInterface<InPlaceDiskRow> {
+ protected:
+  void SetUp() override {
+    const std::string point = dir_ / "DISK";
+    if (GetParam().disk == Disk::kTmpfs) {
+      tmpfs_ = MountedTmpfs::Mount(point, "size=" + std::to_string(kSmallDiskKiB) + "k");
+      if (!tmpfs_) GTEST_SKIP() << "mounting a tmpfs needs root";
+    } else {
+      ext2_ = testing_support::MountedExt2::Mount(point, kSmallDiskKiB);
+      if (!ext2_) GTEST_SKIP() << "making and loop-mounting an ext2 disk needs root and mkfs.ext2";
+    }
+  }
+  void TearDown() override {
+    tmpfs_.reset();
+    ext2_.reset();
+  }
+
+  // Writes `path` until the disk refuses more.
+  static void Fill(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(descriptor, 0) << path;
+    const std::string block(kKiB, 'F');
+    while (write(descriptor, block.data(), block.size()) > 0) {
+    }
+    const int refused = errno;
+    fsync(descriptor);
+    close(descriptor);
+    ASSERT_EQ(refused, ENOSPC);
+  }
+
+  std::unique_ptr<MountedTmpfs> tmpfs_;
+  std::unique_ptr<testing_support::MountedExt2> ext2_;
+};
+
+TEST_P(InPlaceOnSmallDisks, LeaveTheDoorFileWhole) {
+  const InPlaceDiskRow& row = GetParam();
+  const std::string old(row.old_size, 'o');
+  const std::string contents(row.new_size, 'n');
+  WriteFile(dir_ / "DISK/CHAIN.TXT", old);
+  ASSERT_EQ(link((dir_ / "DISK/CHAIN.TXT").c_str(), (dir_ / "DISK/NODE1.TXT").c_str()), 0);
+  std::vector<std::string> names = {"CHAIN.TXT", "NODE1.TXT"};
+  if (row.fill_first) {
+    Fill(dir_ / "DISK/FILLER");
+    names.insert(names.begin(), "FILLER");
+  }
+  WriteFile(dir_ / "CHAIN.OUT", contents);
+  RunOptions options = Options();
+  options.argv.insert(options.argv.end(), {"/C", "COPY CHAIN.OUT DISK\\CHAIN.TXT"});
+  if (row.write_only) {
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir_ / "DISK").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir_ / "CHAIN.OUT").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((dir_ / "DISK/CHAIN.TXT").c_str(), 0622), 0);
+    options.user = options.group = kNobody;
+  }
+  const RunResult result = RunBinary(options);
+  if (row.copied) {
+    ExpectCopied(result);
+  } else {
+    ExpectFailure(result, "Insufficient disk space - DISK\\CHAIN.TXT");
+  }
+  EXPECT_EQ(ReadFile(dir_ / "DISK/CHAIN.TXT"), row.copied ? contents : old);
+  EXPECT_EQ(ReadFile(dir_ / "DISK/NODE1.TXT"), row.copied ? contents : old);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(ListDirectory(dir_ / "DISK"), names);
+}
+
+const InPlaceDiskRow kInPlaceDiskRows[] = {
+    {"Ext2FillsWhileTheFileGrows", Disk::kExt2, 10 * kKiB, 400 * kKiB, false, false},
+    {"Ext2FullBeforeTheFileGrows", Disk::kExt2, 10 * kKiB, 20 * kKiB, true, false},
+    {"Ext2FullTakesShorterContents", Disk::kExt2, 20 * kKiB, 10 * kKiB, true, true},
+    {"Ext2FullTakesContentsOfTheSameSize", Disk::kExt2, 20 * kKiB, 20 * kKiB, true, true},
+    {"Ext2FittingContents", Disk::kExt2, 10 * kKiB, 100 * kKiB, false, true},
+    {"Ext2FillsWhileAFileTheUserCannotReadGrows", Disk::kExt2, 10 * kKiB, 400 * kKiB, false, false,
+     true},
+    {"Ext2FileTheUserCannotReadTakesFittingContents", Disk::kExt2, 10 * kKiB, 100 * kKiB, false,
+     true, true},
+    {"TmpfsFillsWhileTheFileGrows", Disk::kTmpfs, 10 * kKiB, 400 * kKiB, false, false},
+    {"TmpfsFullTakesShorterContents", Disk::kTmpfs, 20 * kKiB, 10 * kKiB, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, InPlaceOnSmallDisks, ::testing::ValuesIn(kInPlaceDiskRows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
 
 }  // namespace
 }  // namespace kvasdorn::e2e

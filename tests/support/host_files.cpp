@@ -1,4 +1,4 @@
-// Temporary directories, files as bytes and small tmpfs mounts for the tests that work
+// Temporary directories, files as bytes and small tmpfs and ext2 mounts for the tests that work
 // on the real host.
 #include "support/host_files.h"
 
@@ -105,6 +105,26 @@ std::unique_ptr<MountedTmpfs> MountedTmpfs::Mount(const std::string& directory,
 
 MountedTmpfs::~MountedTmpfs() {
   if (umount(directory_.c_str()) != 0) umount2(directory_.c_str(), MNT_DETACH);
+}
+
+std::unique_ptr<MountedExt2> MountedExt2::Mount(const std::string& directory, unsigned kib) {
+  if (geteuid() != 0) return nullptr;
+  mkdir(directory.c_str(), 0755);
+  const std::string image = directory + ".img";
+  // Blocks of 1 KiB, none kept for root, few inodes: nearly all of it is room for data.
+  const std::string make = "truncate -s " + std::to_string(kib) + "K '" + image +
+                           "' && mkfs.ext2 -q -F -b 1024 -m 0 -N 16 '" + image +
+                           "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + directory +
+                           "' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) return nullptr;
+  // The disk then holds only what the test puts there.
+  rmdir((directory + "/lost+found").c_str());
+  return std::make_unique<MountedExt2>(directory);
+}
+
+MountedExt2::~MountedExt2() {
+  if (umount(directory_.c_str()) != 0) umount2(directory_.c_str(), MNT_DETACH);
+  unlink((directory_ + ".img").c_str());
 }
 
 }  // namespace kvasdorn::testing_support

@@ -1,4 +1,4 @@
-// Temporary directories, files as bytes and small tmpfs mounts, for the tests that work
+// Temporary directories, files as bytes and small tmpfs and ext2 mounts, for the tests that work
 // on the real host: the POSIX host's own tests and the end-to-end runs of the binaries.
 #pragma once
 
@@ -51,6 +51,23 @@ class MountedTmpfs {
   ~MountedTmpfs();
   MountedTmpfs(const MountedTmpfs&) = delete;
   MountedTmpfs& operator=(const MountedTmpfs&) = delete;
+
+ private:
+  std::string directory_;
+};
+
+// An ext2 file system of `kib` KiB in an image file beside `directory`, loop-mounted
+// at `directory` (created if missing) and unmounted when the object goes: a disk of a
+// fixed size that allocates its blocks as files grow and cannot reserve them ahead
+// (no fallocate). Mount gives nothing where this process cannot make or mount one (not
+// root, no mkfs.ext2, no loop device): skip the test then.
+class MountedExt2 {
+ public:
+  static std::unique_ptr<MountedExt2> Mount(const std::string& directory, unsigned kib);
+  explicit MountedExt2(std::string directory) : directory_(std::move(directory)) {}
+  ~MountedExt2();
+  MountedExt2(const MountedExt2&) = delete;
+  MountedExt2& operator=(const MountedExt2&) = delete;
 
  private:
   std::string directory_;
