@@ -12,7 +12,7 @@ using OptionLetters = std::bitset<26>;
 
 // The exit status from line 20 as the board wrote it, not from the last line.
 inline constexpr char kSpeedFromLineTwenty = 'S';
-// A door file of 30 lines is whole: such boards end at the protocol line.
+// A door file of 30 lines is whole: other boards write no more than that.
 inline constexpr char kThirtyLinesSuffice = 'T';
 // LF line ends, on reading and on writing.
 inline constexpr char kLineFeedEnds = 'L';

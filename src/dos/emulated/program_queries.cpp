@@ -22,9 +22,9 @@ constexpr std::array<std::string_view, 9> kHelpLines = {
     "speed on line 20 made one that doors accept, has the command interpreter that COMSPEC",
     "names copy it over the door file, and ends with an exit status for the caller's speed",
     "(1 to 9; 0 for a short door file or a missing parameter; 99 when it stops on a failure).",
-    "For other boards' door files, option letters after a slash before it (kvasdorn /ST ...):",
-    "S the exit status from line 20 instead of the last line, T a door file of 30 lines",
-    "suffices, L lines end in LF on reading and writing (no CR, no end mark).",
+    "Door files of other boards take option letters after a slash, before BOARD-DIRECTORY\\",
+    "(kvasdorn /ST ...): S the exit status from line 20 instead of the last line, T a door",
+    "file of 30 lines suffices, L lines end in LF on reading and writing (no CR, no end mark).",
 };
 
 std::string HelpText(std::string_view manual, std::string_view line_end) {
