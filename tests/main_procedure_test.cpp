@@ -297,5 +297,42 @@ TEST_P(LongParameterTest, CopyCommandNamesTheWholeDoorFile) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongParameterTest, testing::Values(3, 56, 60, 65));
 
+// A DOS that answers function 30h at all has handles: only major version 0 is DOS 1. A
+// VERSION= setting that gives 1 must run like DOS 2.x, never stop with a status of 0.
+struct DosVersionCase {
+  const char* name;
+  std::uint8_t major;
+  std::uint8_t minor;
+  int status;
+};
+
+class DosVersionTest : public MainProcedureTest,
+                       public testing::WithParamInterface<DosVersionCase> {};
+
+TEST_P(DosVersionTest, OnlyMajorZeroIsRefused) {
+  pc_.SetVersion(GetParam().major, GetParam().minor);
+  const std::vector<std::string> lines = DoorLines(33);
+  EXPECT_EQ(Run(" \\ZELK\\", lines), GetParam().status);
+  if (GetParam().status == 99) {
+    EXPECT_EQ(pc_.Output(dos::kStandardError), FatalReport("QV: DOS 2.0 required", "0010"));
+    EXPECT_EQ(pc_.Disk().File(kDoorFile), AsDosText(lines));
+    return;
+  }
+  EXPECT_EQ(pc_.Output(dos::kStandardError), "");
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsChainOut(WithSpeed(lines, "9600")));
+  if (GetParam().major < 3) {
+    EXPECT_TRUE(pc_.CallsOf(Service::CreateNewFile).empty()) << "no create-new before DOS 3";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DosVersionTest,
+                         testing::Values(DosVersionCase{"DosOne", 0, 0, 99},
+                                         DosVersionCase{"MajorOneRunsAsDosTwo", 1, 0, 6},
+                                         DosVersionCase{"DosTwo", 2, 0, 6},
+                                         DosVersionCase{"Dos330", 3, 30, 6}),
+                         [](const testing::TestParamInfo<DosVersionCase>& row) {
+                           return row.param.name;
+                         });
+
 }  // namespace
 }  // namespace kvasdorn

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "process/termination.h"
+#include "process/trap_handlers.h"
 #include "sim/simulated_pc.h"
 #include "support/row_name.h"
 
@@ -178,6 +179,38 @@ TEST(ComspecLimitTest, PathLongerThanTheWorkAreaIsNotStarted) {
   });
   EXPECT_EQ(left, dos::kFileNotFound);
   EXPECT_TRUE(pc.Execs().empty());
+}
+
+// The interpreter's own faults go to the system's handlers; once it has returned, the
+// program's are back in place until the stop.
+TEST(TrapsAroundTheInterpreterTest, SystemHandlersWhileTheChildRuns) {
+  for (const bool starts : {true, false}) {
+    sim::SimulatedPc pc;
+    std::vector<dos::FarPointer> seen_by_child;
+    if (starts) {
+      pc.InstallProgram(kInterpreter, [&](sim::SimulatedPc& machine, const sim::ExecRecord&) {
+        seen_by_child = {machine.Vector(kDivideErrorVector), machine.Vector(kOverflowVector)};
+        return 0;
+      });
+    }
+    std::vector<dos::FarPointer> after_return;
+    pc.Run([&](ProcessState& process) {
+      SaveTraps(process);
+      InstallTraps(process);
+      RunCommand(process, "COPY A B", kHere);
+      after_return = {pc.Vector(kDivideErrorVector), pc.Vector(kOverflowVector)};
+      StopProgram(process, kHere);
+    });
+    if (starts) {
+      EXPECT_EQ(seen_by_child, (std::vector<dos::FarPointer>{pc.OriginalVector(kDivideErrorVector),
+                                                             pc.OriginalVector(kOverflowVector)}));
+    }
+    EXPECT_EQ(after_return, (std::vector<dos::FarPointer>{pc.TrapHandler(kDivideErrorVector),
+                                                          pc.TrapHandler(kOverflowVector)}))
+        << (starts ? "after the interpreter ran" : "after a refused start");
+    EXPECT_EQ(pc.Vector(kDivideErrorVector), pc.OriginalVector(kDivideErrorVector));
+    EXPECT_EQ(pc.Vector(kOverflowVector), pc.OriginalVector(kOverflowVector));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dos/dos_text.h"
 #include "process/process_state.h"
 #include "process/termination.h"
+#include "process/trap_handlers.h"
 
 namespace kvasdorn {
 namespace {
@@ -24,6 +25,17 @@ void CheckStackRoom(ProcessState& process, RequestLocation where) {
   }
 }
 
+// A fault of the interpreter, or of what it runs, is theirs and goes to the system's
+// handlers; once it has returned, a fault is the program's again.
+std::uint16_t ExecuteWithSystemTraps(ProcessState& process, std::string_view path,
+                                     const dos::ExecParameterBlock& block) {
+  const bool ours = process.saved_traps.installed;
+  if (ours) PutBackTraps(process);
+  const std::uint16_t error = process.dos.Execute(path, block);
+  if (ours) InstallTraps(process);
+  return error;
+}
+
 std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_view> text) {
   if (text && text->size() > kLongestCommandText) return dos::kBadFormat;
   const CommandTail tail = BuildCommandTail(text);
@@ -37,7 +49,7 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
   const std::string_view path =
       FindInterpreterPath(process.dos.EnvironmentBlock()).value_or(std::string_view());
   if (path.size() > kLongestInterpreterPath) return dos::kFileNotFound;
-  const std::uint16_t error = process.dos.Execute(path, block);
+  const std::uint16_t error = ExecuteWithSystemTraps(process, path, block);
   if (error != 0) return error & 0xFF;
   process.dos.GetChildReturnCode();  // fetched so DOS lets go of it; the result is not ours
   return 0;

@@ -136,7 +136,7 @@ std::uint16_t SimulatedPc::Refuse(std::uint16_t error) {
 
 dos::Version SimulatedPc::GetVersion() {
   Enter(Service::GetVersion);
-  if (version_.major < 2) return {0, 0};  // DOS 1 has no such function and leaves AL 0
+  if (version_.major == 0) return {0, 0};  // DOS 1 has no such function and leaves AL 0
   return version_;
 }
 

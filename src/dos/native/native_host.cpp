@@ -18,7 +18,6 @@ constexpr std::uint16_t kPspCommandTail = 0x81;
 constexpr std::size_t kLongestTail = 127;
 constexpr std::uint8_t kDivideErrorVector = 0;
 constexpr std::uint8_t kOverflowVector = 4;
-constexpr std::uint8_t kFirstDosWithHandles = 2;
 constexpr std::size_t kMostHoles = 8;
 
 template <typename T>
@@ -63,8 +62,9 @@ Registers OwnRegisters(std::uint16_t ax) {
 }
 
 NativeHost::NativeHost() {
-  // DOS 1 knows no function 30h and leaves AL at 0.
-  dos1_ = static_cast<std::uint8_t>(CallDos(OwnRegisters(0x3000)).eax) < kFirstDosWithHandles;
+  // DOS 1 knows no function 30h and leaves AL at 0. A DOS that answers it at all has
+  // handles, whatever major version it gives (a VERSION= setting may give 1).
+  dos1_ = static_cast<std::uint8_t>(CallDos(OwnRegisters(0x3000)).eax) == 0;
   HookTermination();
   const std::uint16_t segment = InPsp<std::uint16_t>(kPspEnvironmentSegment);
   if (segment != 0) {
