@@ -39,34 +39,28 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockRow{"StartsPastTheSegment", kProgram + 0x1000, 16, std::nullopt}),
     [](const testing::TestParamInfo<BlockRow>& row) { return row.param.name; });
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-struct EnvironmentRow {
+struct ReachRow {
   std::string name;
-  std::string copied;  // the room, filled from the start of the environment
-  std::string kept;    // the block the program sees
+  std::uint8_t mark;
+  std::uint16_t paragraphs;
+  std::size_t reach;
 };
 
-class WholeEnvironmentEntriesTest : public testing::TestWithParam<EnvironmentRow> {};
+class EnvironmentReachTest : public testing::TestWithParam<ReachRow> {};
 
-TEST_P(WholeEnvironmentEntriesTest, KeepsWholeEntriesAndAnEnd) {
-  std::vector<std::uint8_t> room = Bytes(GetParam().copied);
-  const std::size_t kept = WholeEnvironmentEntries(room);
-  EXPECT_EQ(std::string(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(kept)),
-            GetParam().kept);
+TEST_P(EnvironmentReachTest, ReadsAsFarAsTheBlockGoesUpTo32KiB) {
+  EXPECT_EQ(EnvironmentReach(GetParam().mark, GetParam().paragraphs), GetParam().reach);
 }
 
-using namespace std::string_literals;
-
-INSTANTIATE_TEST_SUITE_P(
-    Environments, WholeEnvironmentEntriesTest,
-    testing::Values(EnvironmentRow{"Fits", "COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0garbage"s,
-                                   "COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0"s},
-                    EnvironmentRow{"NoEntries", "\0\0rest"s, "\0"s},
-                    EnvironmentRow{"CutInAnEntry", "A=1\0B=22"s, "A=1\0\0"s},
-                    EnvironmentRow{"NoRoomForTheEnd", "A=1\0B=2\0"s, "A=1\0\0"s},
-                    EnvironmentRow{"FirstEntryTooLong", "COMSPEC=Z:\\COMMAND.COM"s, "\0"s}),
-    [](const testing::TestParamInfo<EnvironmentRow>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Blocks, EnvironmentReachTest,
+                         testing::Values(ReachRow{"DefaultBlock", 'M', 0x10, 256},
+                                         ReachRow{"LastBlockInTheChain", 'Z', 0x200, 8192},
+                                         ReachRow{"LargestDosAllows", 'M', 0x800, 0x8000},
+                                         ReachRow{"LargerBlockReadTo32KiB", 'M', 0x1000, 0x8000},
+                                         ReachRow{"NoControlBlockBefore", 0x00, 0x10, 0x8000}),
+                         [](const testing::TestParamInfo<ReachRow>& row) {
+                           return row.param.name;
+                         });
 
 TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {
   FileControlBlock fcb;

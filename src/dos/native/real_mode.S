@@ -191,9 +191,24 @@ kvasdorn_terminate_hook:
         int $0x21
         movb $0, %cs:kvasdorn_trap_installed+1
 2:
+        cmpb $0, %cs:kvasdorn_strategy_taken
+        je 3f
+        movw $0x5801, %ax
+        movw %cs:kvasdorn_caller_strategy, %bx
+        int $0x21
+        movb $0, %cs:kvasdorn_strategy_taken
+3:
         popal
         popw %ds
         ljmpw *%cs:kvasdorn_original_terminate
+
+# INT 23h for the one look at the keyboard before the COPY: the break is noted, and the
+# IRET tells DOS to go on with the call instead of ending the process.
+        .section .text.kvasdorn_break_handler,"ax",@progbits
+        .globl kvasdorn_break_handler
+kvasdorn_break_handler:
+        movb $1, %cs:kvasdorn_break_seen
+        iret
 
         .data
         .globl kvasdorn_trap_original
@@ -205,6 +220,16 @@ kvasdorn_original_terminate:
         .word 0, 0
 kvasdorn_trap_installed:
         .byte 0, 0
+        .globl kvasdorn_caller_strategy
+        .globl kvasdorn_strategy_taken
+        .globl kvasdorn_break_seen
+kvasdorn_strategy_taken:
+        .byte 0
+kvasdorn_break_seen:
+        .byte 0
+        .balign 2
+kvasdorn_caller_strategy:
+        .word 0
         .balign 4
 gate_saved_esp:
         .long 0
