@@ -73,6 +73,14 @@ TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {
   EXPECT_EQ(ParsedFcb(bytes), fcb);
 }
 
+TEST(ScreenRowsTest, LastRowFromTheBiosDataAreaOr25) {
+  EXPECT_EQ(ScreenRows(0), 25) << "before the EGA the byte is not kept";
+  EXPECT_EQ(ScreenRows(24), 25);
+  EXPECT_EQ(ScreenRows(42), 43);
+  EXPECT_EQ(ScreenRows(49), 50);
+  EXPECT_EQ(ScreenRows(0xFF), 25) << "no row count fits it";
+}
+
 TEST(TextScreenSegmentTest, MonochromeColourOrNone) {
   EXPECT_EQ(TextScreenSegment(7), 0xB000);
   for (std::uint8_t mode : {0, 1, 2, 3}) EXPECT_EQ(TextScreenSegment(mode), 0xB800);
