@@ -33,5 +33,7 @@ kvasdorn_dos_program(dos_screen_dump SCRDUMP tests/dosbox/tools/screen_dump.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_vectors VECTORS tests/dosbox/tools/vectors.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
+kvasdorn_dos_program(dos_strategy STRATEGY tests/dosbox/tools/strategy.cpp
+                     ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_trap TRAP tests/dosbox/tools/trap.cpp ${KVASDORN_DOS_TOOL_RUNTIME}
                      src/dos/parse_file_name.cpp)

@@ -73,6 +73,34 @@ TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {
   EXPECT_EQ(ParsedFcb(bytes), fcb);
 }
 
+// FLAGS as each processor reads them back in real mode, after the entry code has cleared
+// bits 12-15 and after it has set them (bit 1 always reads 1).
+struct ProcessorRow {
+  std::string name;
+  std::uint16_t after_clearing;
+  std::uint16_t after_setting;
+  bool runs;
+};
+
+class ProcessorTest : public testing::TestWithParam<ProcessorRow> {};
+
+TEST_P(ProcessorTest, OnlyThe386AndLaterRun) {
+  EXPECT_EQ(IsThe386OrLater(GetParam().after_clearing, GetParam().after_setting),
+            GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Processors, ProcessorTest,
+    testing::Values(ProcessorRow{"Intel8088", 0xF002, 0xF002, false},
+                    ProcessorRow{"Intel8086WithCarry", 0xF003, 0xF003, false},
+                    ProcessorRow{"Intel80286", 0x0002, 0x0002, false},
+                    ProcessorRow{"Intel80286WithInterruptsOn", 0x0202, 0x0202, false},
+                    ProcessorRow{"Intel80386", 0x0002, 0x7002, true},
+                    ProcessorRow{"Intel80486", 0x0202, 0x7202, true},
+                    ProcessorRow{"VirtualModeWithIoplFixed", 0x3002, 0x7002, true},
+                    ProcessorRow{"VirtualModeNestedTaskOnly", 0x0002, 0x4002, true}),
+    [](const testing::TestParamInfo<ProcessorRow>& row) { return row.param.name; });
+
 TEST(ScreenRowsTest, LastRowFromTheBiosDataAreaOr25) {
   EXPECT_EQ(ScreenRows(0), 25) << "before the EGA the byte is not kept";
   EXPECT_EQ(ScreenRows(24), 25);

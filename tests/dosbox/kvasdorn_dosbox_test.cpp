@@ -119,6 +119,30 @@ std::vector<CompleteRun> CompleteRuns() {
        "\\DOS2\\ZELK\\",
        {"VER SET 2 0"},
        {"VER SET 5 0"}},
+      // A VERSION= setting may make DOS answer function 30h with major version 1: a DOS
+      // that answers has handles.
+      {"DOSONE",
+       "C/DOSONE/ZELK",
+       "C/DOSONE/WORK",
+       SampleBoard(),
+       "\\DOSONE\\ZELK\\",
+       {"VER SET 1 0"},
+       {"VER SET 5 0"}},
+      // Last fit, left by another program, hands out blocks from the top of memory.
+      {"LASTFIT",
+       "C/LASTFIT/ZELK",
+       "C/LASTFIT/WORK",
+       SampleBoard(),
+       "\\LASTFIT\\ZELK\\",
+       {"C:\\STRATEGY.COM C:\\LASTFIT\\SB.BIN 2"},
+       {"C:\\STRATEGY.COM C:\\LASTFIT\\SA.BIN 0"}},
+      {"BESTFIT",
+       "C/BESTFIT/ZELK",
+       "C/BESTFIT/WORK",
+       SampleBoard(),
+       "\\BESTFIT\\ZELK\\",
+       {"C:\\STRATEGY.COM C:\\BESTFIT\\SB.BIN 1"},
+       {"C:\\STRATEGY.COM C:\\BESTFIT\\SA.BIN 0"}},
       {"RELATIVE", "C/RELATIVE/BOARD", "C/RELATIVE", Door(33, "2400", "9600"), "BOARD\\", {}, {}},
       {"DRIVE", "D/ZELK", "C/DRIVE/WORK", Door(33), "D:\\ZELK\\", {}, {}},
       LongParameterRun(56),
@@ -304,6 +328,15 @@ INSTANTIATE_TEST_SUITE_P(Boards, CompleteRunTest, testing::ValuesIn(CompleteRuns
                          [](const testing::TestParamInfo<CompleteRun>& row) {
                            return row.param.name;
                          });
+
+// The program runs under first fit and leaves the caller's strategy as it found it.
+TEST_F(KvasdornDosboxTest, AllocationStrategyIsTheCallersAgain) {
+  for (const auto& [name, strategy] :
+       {std::pair{"LASTFIT", '\x02'}, std::pair{"BESTFIT", '\x01'}}) {
+    EXPECT_EQ(DosFile(std::string("C/") + name + "/SB.BIN"), std::string("\0\0", 2)) << name;
+    EXPECT_EQ(DosFile(std::string("C/") + name + "/SA.BIN"), std::string({strategy, '\0'})) << name;
+  }
+}
 
 TEST_F(KvasdornDosboxTest, TypicalBoardEndsWithSix) {
   EXPECT_EQ(Run().Outcome("TYPICAL").status, "6");

@@ -47,6 +47,12 @@ FileControlBlock ParsedFcb(std::span<const std::uint8_t, kFcbBytes> bytes) {
   return fcb;
 }
 
+bool IsThe386OrLater(std::uint16_t flags_after_clearing, std::uint16_t flags_after_setting) {
+  constexpr std::uint16_t kHighFlags = 0xF000;
+  if ((flags_after_clearing & kHighFlags) == kHighFlags) return false;  // 8086, 8088
+  return (flags_after_setting & kHighFlags) != 0;                       // else the 80286
+}
+
 std::uint8_t ScreenRows(std::uint8_t last_row) {
   constexpr std::uint8_t kDefaultRows = 25;
   if (last_row == 0 || last_row == 0xFF) return kDefaultRows;

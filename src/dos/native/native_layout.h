@@ -34,6 +34,11 @@ std::size_t EnvironmentReach(std::uint8_t block_mark, std::uint16_t block_paragr
 std::array<std::uint8_t, kFcbBytes> UnopenedFcb(const FileControlBlock& fcb);
 FileControlBlock ParsedFcb(std::span<const std::uint8_t, kFcbBytes> bytes);
 
+// The entry code's test of the processor (real_mode.S, _start), on the FLAGS it reads back
+// after clearing bits 12-15 and after setting them: the 8086 and 8088 keep them set, the
+// 80286 in real mode keeps them clear; a 386 or later lets bits 12-14 be set.
+bool IsThe386OrLater(std::uint16_t flags_after_clearing, std::uint16_t flags_after_setting);
+
 // The screen's rows from the BIOS data area's byte at 0040:0084, the last row's number:
 // 25 where it holds none (0, as before the EGA) or none that fits a row count.
 std::uint8_t ScreenRows(std::uint8_t last_row);

@@ -6,6 +6,40 @@
         .globl _start
 _start:
         cld
+        # Up to here and in not_386 only 8086 instructions: the test of the processor must
+        # run on every processor a PC may have. FLAGS bits 12-15 cannot be cleared on the
+        # 8086 and 8088 and cannot be set on the 80286 in real mode; from the 386 on, bits
+        # 12-14 can (IsThe386OrLater in native_layout.cpp is the same decision in C++).
+        pushfw
+        popw %cx
+        movw %cx, %ax
+        andw $0x0FFF, %ax
+        pushw %ax
+        popfw
+        pushfw
+        popw %ax
+        andw $0xF000, %ax
+        cmpw $0xF000, %ax
+        je not_386
+        movw %cx, %ax
+        orw $0xF000, %ax
+        pushw %ax
+        popfw
+        pushfw
+        popw %ax
+        pushw %cx
+        popfw
+        andw $0xF000, %ax
+        jnz the_386
+not_386:
+        movw $0x4000, %ax
+        movw $2, %bx
+        movw $(not_386_report_end - not_386_report), %cx
+        movw $not_386_report, %dx
+        int $0x21
+        movw $0x4c63, %ax
+        int $0x21
+the_386:
         # DOS says in PSP 02h where the memory it gave us ends; the program needs all of
         # it up to the top of its stack.
         movw 2, %ax
@@ -41,6 +75,10 @@ no_memory_report:
         .ascii "\r\n\nQV: Insufficient Memory\r\n"
         .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
 no_memory_report_end:
+not_386_report:
+        .ascii "\r\n\nQV: 386 processor required\r\n"
+        .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
+not_386_report_end:
 
 # void gate(Registers*): loads the registers with DS and ES, calls the interrupt, stores
 # them back with ES and the carry flag. DOS 2 keeps nothing across EXEC but CS:IP, so the stack and the
