@@ -35,5 +35,7 @@ kvasdorn_dos_program(dos_vectors VECTORS tests/dosbox/tools/vectors.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_strategy STRATEGY tests/dosbox/tools/strategy.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
+kvasdorn_dos_program(dos_tall_screen TALL tests/dosbox/tools/tall_screen.cpp
+                     ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_trap TRAP tests/dosbox/tools/trap.cpp ${KVASDORN_DOS_TOOL_RUNTIME}
                      src/dos/parse_file_name.cpp)

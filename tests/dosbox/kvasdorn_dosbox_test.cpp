@@ -245,6 +245,9 @@ void Prepare(Suite& suite) {
   run.MakeDirectory("C/DOS1/WORK");
   run.Add({"DOS1", "\\DOS1\\WORK", {"VER SET 0 0"}, Kvasdorn("\\DOS1\\ZELK\\"), {"VER SET 5 0"}});
   run.Add({"TRAP", "\\TRAP", {}, "C:\\TRAP.COM C:\\TRAP\\VD.BIN", {}});
+  // 80x50 through the VGA's 8x8 font, the cursor on the bottom row.
+  run.Add(
+      {"TALL", "\\TALL", {"C:\\TALL.COM 50"}, Kvasdorn(""), {"C:\\TALL.COM C:\\TALL\\TALL.DMP"}});
 }
 
 Suite& TheSuite() {
@@ -430,13 +433,31 @@ TEST_F(KvasdornDosboxTest, DivideErrorIsReportedAndItsTrapUndone) {
   EXPECT_EQ(outcome.vectors_after, outcome.vectors_before);
 }
 
+// The usage message at the cursor on the bottom row of 50: the whole screen scrolls up
+// one row, so the mark on its second row is now on the first.
+TEST_F(KvasdornDosboxTest, FiftyRowScreenScrollsWhole) {
+  constexpr int kTallRows = 50;
+  const PosixOutcome posix = RunPosix(NoParameter());
+  const CaseOutcome outcome = Run().Outcome("TALL");
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  const std::optional<std::string> dump = DosFile("C/TALL/TALL.DMP");
+  ASSERT_TRUE(dump);
+  const ScreenDump shown = ParseScreenDump(*dump, kTallRows);
+  std::string drawn = "U";
+  for (int row = 0; row < kTallRows - 2; ++row) drawn += "\r\n";
+  const ScreenDump expected = Teletype(drawn + posix.output, kTallRows);
+  EXPECT_EQ(shown.rows, expected.rows);
+  EXPECT_EQ(shown.cursor_row, kTallRows - 1);
+  EXPECT_EQ(shown.cursor_column, 0);
+}
+
 std::vector<std::string> AllCaseNames() {
   std::vector<std::string> names;
   for (const CompleteRun& complete : CompleteRuns()) names.push_back(complete.name);
   for (const ShownRun& shown : ShownRuns()) names.push_back(shown.name);
   for (const ShownRun& shown : RedirectedRuns()) names.push_back(shown.name);
   for (const NoInterpreterRun& none : NoInterpreterRuns()) names.push_back(none.name);
-  for (const char* name : {"READONLY", "DOS1", "TRAP"}) names.push_back(name);
+  for (const char* name : {"READONLY", "DOS1", "TRAP", "TALL"}) names.push_back(name);
   return names;
 }
 
