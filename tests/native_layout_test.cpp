@@ -85,8 +85,7 @@ struct ProcessorRow {
 class ProcessorTest : public testing::TestWithParam<ProcessorRow> {};
 
 TEST_P(ProcessorTest, OnlyThe386AndLaterRun) {
-  EXPECT_EQ(IsThe386OrLater(GetParam().after_clearing, GetParam().after_setting),
-            GetParam().runs);
+  EXPECT_EQ(IsThe386OrLater(GetParam().after_clearing, GetParam().after_setting), GetParam().runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ProcessorRow{"VirtualModeWithIoplFixed", 0x3002, 0x7002, true},
                     ProcessorRow{"VirtualModeNestedTaskOnly", 0x0002, 0x4002, true}),
     [](const testing::TestParamInfo<ProcessorRow>& row) { return row.param.name; });
+
+TEST(AllocationStrategyTest, OnlyTheStrategiesDosKnows) {
+  for (const std::uint16_t strategy : {0x00, 0x01, 0x02, 0x40, 0x41, 0x42, 0x80, 0x81, 0x82}) {
+    EXPECT_TRUE(IsAllocationStrategy(strategy)) << strategy;
+  }
+  EXPECT_FALSE(IsAllocationStrategy(0x03)) << "no such fit";
+  EXPECT_FALSE(IsAllocationStrategy(0xC0)) << "no such memory";
+  EXPECT_FALSE(IsAllocationStrategy(0x5800)) << "AX left by a DOS without the function";
+}
 
 TEST(ScreenRowsTest, LastRowFromTheBiosDataAreaOr25) {
   EXPECT_EQ(ScreenRows(0), 25) << "before the EGA the byte is not kept";

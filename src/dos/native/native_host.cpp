@@ -84,7 +84,8 @@ NativeHost::NativeHost() {
 // terminate hook, however the process ends. Without function 58h DOS has first fit alone.
 void NativeHost::TakeFirstFit() {
   const Registers current = CallDos(OwnRegisters(0x5800));
-  if (current.carry) return;
+  // A DOS without the function may leave AX as it was: only a strategy is taken for one.
+  if (current.carry || !IsAllocationStrategy(Low16(current.eax))) return;
   kvasdorn_caller_strategy = Low16(current.eax);
   SetStrategy(kFirstFitLowOnly);
   kvasdorn_strategy_taken = 1;

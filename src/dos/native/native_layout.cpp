@@ -47,6 +47,16 @@ FileControlBlock ParsedFcb(std::span<const std::uint8_t, kFcbBytes> bytes) {
   return fcb;
 }
 
+bool IsAllocationStrategy(std::uint16_t answer) {
+  constexpr std::uint16_t kFitBits = 0x03;
+  constexpr std::uint16_t kLastFit = 0x02;
+  constexpr std::uint16_t kHighMemoryOnly = 0x40;
+  constexpr std::uint16_t kHighMemoryFirst = 0x80;
+  const std::uint16_t memory = answer & ~kFitBits;
+  const bool known_memory = memory == 0 || memory == kHighMemoryOnly || memory == kHighMemoryFirst;
+  return known_memory && (answer & kFitBits) <= kLastFit;
+}
+
 bool IsThe386OrLater(std::uint16_t flags_after_clearing, std::uint16_t flags_after_setting) {
   constexpr std::uint16_t kHighFlags = 0xF000;
   if ((flags_after_clearing & kHighFlags) == kHighFlags) return false;  // 8086, 8088

@@ -34,6 +34,10 @@ std::size_t EnvironmentReach(std::uint8_t block_mark, std::uint16_t block_paragr
 std::array<std::uint8_t, kFcbBytes> UnopenedFcb(const FileControlBlock& fcb);
 FileControlBlock ParsedFcb(std::span<const std::uint8_t, kFcbBytes> bytes);
 
+// Whether function 5800h's answer is an allocation strategy: first, best or last fit
+// (0 to 2), in low memory, high memory only (40h) or high memory first (80h).
+bool IsAllocationStrategy(std::uint16_t answer);
+
 // The entry code's test of the processor (real_mode.S, _start), on the FLAGS it reads back
 // after clearing bits 12-15 and after setting them: the 8086 and 8088 keep them set, the
 // 80286 in real mode keeps them clear; a 386 or later lets bits 12-14 be set.
