@@ -40,9 +40,6 @@ std::uint16_t ExecuteWithSystemTraps(ProcessState& process, std::string_view pat
   return error;
 }
 
-// A break typed while the program ran must not be the first thing the interpreter meets:
-// its COPY would stop half done and leave no door file. DOS's own stop would end us with
-// a status a batch file may take for a speed, so the program stops itself.
 std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_view> text,
                                RequestLocation where) {
   if (text && text->size() > kLongestCommandText) return dos::kBadFormat;
@@ -56,6 +53,9 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
 
   const InterpreterPath path = FindInterpreterPath(process.dos).value_or(InterpreterPath());
   if (path.Size() > kLongestInterpreterPath) return dos::kFileNotFound;
+  // A break typed while the program ran must not be the first thing the interpreter
+  // meets: its COPY would stop half done and leave no door file. DOS's own stop would end
+  // us with a status a batch file may take for a speed, so the program stops itself.
   if (process.dos.BreakPending()) AbortProgram(process, kBreakMessage, nullptr, where);
   const std::uint16_t error = ExecuteWithSystemTraps(process, path.View(), block);
   if (error != 0) return error & 0xFF;

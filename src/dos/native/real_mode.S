@@ -169,8 +169,9 @@ kvasdorn_far_copy_in:
         popl %esi
         retl
 
-# The traps: entered by the processor, perhaps while a child of ours runs. They move to
-# a stack of their own and hand over to C++, which reports and ends the process.
+# The traps: entered by the processor while the program runs (a child of ours runs with
+# the system's handlers in the vectors). They move to a stack of their own and hand over
+# to C++, which reports and ends the process.
         .section .text.kvasdorn_traps,"ax",@progbits
         .globl kvasdorn_divide_trap
         .globl kvasdorn_overflow_trap
@@ -199,7 +200,8 @@ trap_common:
         calll kvasdorn_trap_entered
 
 # void kvasdorn_end_after_trap(return_code): the end of whichever process the trap hit.
-# When that was a child, DOS goes back into our EXEC, whose gate needs its stack again.
+# Should that ever be a child, DOS goes back into our EXEC, whose gate needs its stack
+# again.
         .globl kvasdorn_end_after_trap
 kvasdorn_end_after_trap:
         movl 4(%esp), %eax
