@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyRoomCase{"ShrunkDoorFileNeedsNoRoom", "19200", 0, NoFault, true},
                     CopyRoomCase{"RefusedFreeSpaceQueryGoesOn", "", 0,
                                  [](sim::SimulatedPc& pc) {
-                                   pc.AddFault({Service::GetDiskFreeSpace, 1, 0x0F});
+                                   pc.AddFault({Service::GetDiskFreeSpace, 1, dos::kInvalidDrive});
                                  },
                                  true},
                     CopyRoomCase{"UnknownDoorSizeGoesOn", "", 0,

@@ -24,6 +24,7 @@ inline constexpr std::uint16_t kAccessDenied = 5;
 inline constexpr std::uint16_t kInsufficientMemory = 8;
 inline constexpr std::uint16_t kBadEnvironment = 10;
 inline constexpr std::uint16_t kBadFormat = 11;
+inline constexpr std::uint16_t kInvalidDrive = 0x0F;
 inline constexpr std::uint16_t kWriteProtected = 0x13;
 inline constexpr std::uint16_t kDriveNotReady = 0x15;
 inline constexpr std::uint16_t kGeneralFailure = 0x1F;

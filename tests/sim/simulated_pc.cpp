@@ -19,7 +19,6 @@ struct SimulatedExit {
 
 constexpr std::uint16_t kInvalidHandle = 6;
 constexpr std::uint16_t kInvalidBlock = 9;
-constexpr std::uint16_t kInvalidDrive = 0x0F;
 constexpr std::size_t kUnlimitedRoom = 0xFFFFFFFF;
 
 dos::FarPointer OriginalHandler(std::uint8_t vector) {
@@ -298,7 +297,7 @@ dos::Outcome<dos::DiskSpace> SimulatedPc::GetDiskFreeSpace(std::uint8_t drive) {
     return {{}, Refuse(error)};
   }
   const char letter = static_cast<char>('A' + drive - 1);
-  if (drive == 0 || !disk_.HasDrive(letter)) return {{}, Refuse(kInvalidDrive)};
+  if (drive == 0 || !disk_.HasDrive(letter)) return {{}, Refuse(dos::kInvalidDrive)};
   // The disk counts its room in bytes: its cluster is one byte.
   const std::optional<std::size_t> left = disk_.BytesLeft(letter);
   const std::size_t clusters = std::min<std::size_t>(left.value_or(kUnlimitedRoom), kUnlimitedRoom);

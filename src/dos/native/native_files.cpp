@@ -130,7 +130,6 @@ Outcome<std::uint32_t> NativeHost::SeekFileEnd(Handle handle) {
 // DOS answers a drive it does not know with AX FFFFh and no carry.
 Outcome<DiskSpace> NativeHost::GetDiskFreeSpace(std::uint8_t drive) {
   constexpr std::uint16_t kUnknownDrive = 0xFFFF;
-  constexpr std::uint16_t kInvalidDrive = 0x0F;
   Registers registers = OwnRegisters(0x3600);
   registers.edx = drive;
   const Registers result = CallDos(registers);
