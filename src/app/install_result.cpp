@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/copy_room.h"
 #include "app/option_letters.h"
 #include "app/request_locations.h"
 #include "process/run_command.h"
@@ -52,6 +53,7 @@ void InstallResult(ProcessState& process, DoorFiles& files) {
   CloseFile(process, files.door_in, CloseKind::OrdinaryClose, locations::kCloseDoorIn);
   CloseFile(process, files.door_out, CloseKind::OrdinaryClose, locations::kCloseDoorOut);
   const CopyCommand command = BuildCopyCommand(files);
+  StopUnlessCopyFits(process, files);
   RunCommand(process, command.UpToFirstZero(), locations::kRunCopy);
   const bool from_speed_line = OptionSet(process.options, kSpeedFromLineTwenty);
   process.return_code =
