@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,18 +92,24 @@ class ByteSource {
 enum class LineResult { Line, EndOfFile };
 
 // At the end of the file the record is left as it was. Asks the source for its next run
-// only once it has used up the last one. `line_length` gets the columns the line reached:
-// the record holds only padding after them, so that writing just those gives the same
-// bytes as writing the whole record, without looking at the padding.
+// only once it has used up the last one.
+//
+// `line_length` keeps the record's length instead of padding the whole record each time:
+// on entry the record holds only blanks from that column on (76 when nothing is known),
+// on return it holds the columns the line reached, with only blanks after them. So a
+// short line blanks no more than what the line before it left, and writing just its
+// columns gives the same bytes as writing the whole record, without looking at the
+// padding.
 //
 // A template over the source, so that a source of a final class costs no virtual call
 // per line: lines are mostly a few bytes, and the calls weigh more than the line. The
 // line ends are a template argument too, so that DOS's lines pay nothing for the LF.
 template <LineEnds kEnds = LineEnds::Dos, typename Source>
 LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length);
+// The whole record padded, whatever it held.
 template <LineEnds kEnds = LineEnds::Dos, typename Source>
 LineResult ReadLine(Source& source, LineRecord& record) {
-  std::size_t line_length = 0;
+  std::size_t line_length = kRecordLength;
   return ReadLine<kEnds>(source, record, line_length);
 }
 
@@ -168,23 +175,80 @@ class Cursor {
   std::size_t taken_ = 0;
 };
 
-// The bytes that end a run of characters stored as they are.
+// The bytes that end a run of characters stored as they are, all control characters:
+// one bit for each byte value below a space.
+template <LineEnds kEnds>
+inline constexpr std::uint32_t kStopBits = (std::uint32_t{1} << kCarriageReturn) |
+                                           (std::uint32_t{1} << kTab) |
+                                           (std::uint32_t{1} << kEndMark) |
+                                           (kEnds == LineEnds::LineFeed
+                                                ? std::uint32_t{1} << kLineFeed
+                                                : 0);
+
 template <LineEnds kEnds>
 inline bool EndsRun(std::uint8_t byte) {
-  if constexpr (kEnds == LineEnds::LineFeed) {
-    if (byte == kLineFeed) return true;
+  return byte < kSpace && ((kStopBits<kEnds> >> byte) & 1) != 0;
+}
+
+// A machine word's worth of bytes looked at at once: a line's text holds no control
+// characters, so most words pass with one test.
+using ScanWord = std::uintptr_t;
+inline constexpr ScanWord kEveryByte = ~ScanWord{0} / 0xFF;  // 0x01 in each byte
+inline constexpr ScanWord kHighBits = kEveryByte * 0x80;
+
+// The bytes below a space, flagged in their high bits. The lowest flag is always right;
+// those above it may be wrong, so only the lowest is used.
+inline ScanWord ControlBytes(ScanWord word) {
+  return (word - kEveryByte * kSpace) & ~word & kHighBits;
+}
+
+// The first byte from `from` on that ends a run, or `end`.
+template <LineEnds kEnds>
+inline const std::uint8_t* FindStop(const std::uint8_t* from, const std::uint8_t* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (static_cast<std::size_t>(end - from) >= sizeof(ScanWord)) {
+      ScanWord word;
+      std::memcpy(&word, from, sizeof word);
+      const ScanWord control = ControlBytes(word);
+      if (control == 0) {
+        from += sizeof word;
+        continue;
+      }
+      from += static_cast<std::size_t>(std::countr_zero(control)) / 8;
+      if (EndsRun<kEnds>(*from)) return from;
+      ++from;
+    }
   }
-  return byte == kCarriageReturn || byte == kTab || byte == kEndMark;
+  while (from != end && !EndsRun<kEnds>(*from)) ++from;
+  return from;
+}
+
+// Up to 16 blanks go as two fixed-size stores that may cover each other.
+inline void StoreBlanks(std::uint8_t* to, std::size_t count) {
+  constexpr std::uint64_t kLongBlanks = kSpace * (~std::uint64_t{0} / 0xFF);
+  constexpr std::uint32_t kShortBlanks = kSpace * (~std::uint32_t{0} / 0xFF);
+  if (count > 2 * sizeof kLongBlanks) {
+    std::memset(to, kSpace, count);
+  } else if (count >= sizeof kLongBlanks) {
+    std::memcpy(to, &kLongBlanks, sizeof kLongBlanks);
+    std::memcpy(to + count - sizeof kLongBlanks, &kLongBlanks, sizeof kLongBlanks);
+  } else if (count >= sizeof kShortBlanks) {
+    std::memcpy(to, &kShortBlanks, sizeof kShortBlanks);
+    std::memcpy(to + count - sizeof kShortBlanks, &kShortBlanks, sizeof kShortBlanks);
+  } else if (count > 0) {
+    to[0] = kSpace;
+    to[count / 2] = kSpace;
+    to[count - 1] = kSpace;
+  }
 }
 
 // Stores the characters up to the first byte that ends the run, while there is room (the
-// rest of a long line is dropped), and gives how many bytes that went through. The
-// record already holds spaces from `column` on.
+// rest of a long line is dropped), and gives how many bytes that went through.
 template <LineEnds kEnds>
 inline std::size_t StoreRun(std::span<const std::uint8_t> bytes, LineRecord& record,
                             std::size_t& column) {
   const std::size_t run = static_cast<std::size_t>(
-      std::find_if(bytes.begin(), bytes.end(), EndsRun<kEnds>) - bytes.begin());
+      FindStop<kEnds>(bytes.data(), bytes.data() + bytes.size()) - bytes.data());
   const std::size_t stored = std::min(run, kRecordLength - column);
   CopyLineBytes(record.data() + column, bytes.data(), stored);
   column += stored;
@@ -192,8 +256,10 @@ inline std::size_t StoreRun(std::span<const std::uint8_t> bytes, LineRecord& rec
 }
 
 // A TAB stands for the spaces up to the next multiple of 8, while there is room.
-inline void SkipTab(std::size_t& column) {
-  column = std::min((column / kTabWidth + 1) * kTabWidth, kRecordLength);
+inline void SkipTab(LineRecord& record, std::size_t& column) {
+  const std::size_t stop = std::min((column / kTabWidth + 1) * kTabWidth, kRecordLength);
+  StoreBlanks(record.data() + column, stop - column);
+  column = stop;
 }
 
 inline bool EndsLineAfterCarriageReturn(std::span<const std::uint8_t> rest) {
@@ -207,7 +273,6 @@ LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length
   line_reading::Cursor<Source> cursor(source);
   std::span<const std::uint8_t> rest = cursor.Rest();
   if (rest.empty() || rest.front() == kEndMark) return LineResult::EndOfFile;
-  record.fill(kSpace);
   std::size_t column = 0;
   // A line ends at its CR (with an LF or FF after it), at a lone LF where LFs end lines,
   // or before an end mark, which stays for the next read.
@@ -219,7 +284,7 @@ LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length
     if (ending == kEndMark) break;
     cursor.Take(1);
     if (ending == kTab) {
-      line_reading::SkipTab(column);
+      line_reading::SkipTab(record, column);
       continue;
     }
     if constexpr (kEnds == LineEnds::LineFeed) {
@@ -229,6 +294,8 @@ LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length
     break;
   }
   cursor.Finish();
+  // What the line before left past this one's end.
+  if (line_length > column) line_reading::StoreBlanks(record.data() + column, line_length - column);
   line_length = column;
   return LineResult::Line;
 }

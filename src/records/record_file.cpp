@@ -275,8 +275,9 @@ FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile&
   BlockInput input(process.dos, file.handle_, file.block_);
   const LineResult result =
       file.line_ends_ == LineEnds::LineFeed
-          ? ReadLine<LineEnds::LineFeed>(input, file.record, file.line_length_)
-          : ReadLine(input, file.record, file.line_length_);
+          ? ReadLine<LineEnds::LineFeed>(input, file.record_, file.blank_from_)
+          : ReadLine(input, file.record_, file.blank_from_);
+  if (result == LineResult::Line) file.line_length_ = file.blank_from_;
   if (file.block_.read_failed) return MapDosError(process.dos);
   return result == LineResult::EndOfFile ? kStatusEndOfFile : kStatusSuccess;
 }
@@ -284,7 +285,7 @@ FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile&
 FileStatus RecordFileOperations::WriteToFile(ProcessState& process, RecordFile& file,
                                              std::size_t length) {
   if (file.state_ != OpenState::OpenForOutput) return kStatusWrongState;
-  const LineBytes line = FormatLine(file.record, length, file.line_end_pending_, file.line_ends_);
+  const LineBytes line = FormatLine(file.record_, length, file.line_end_pending_, file.line_ends_);
   const FileStatus stored = StoreBytes(process.dos, file.handle_, file.block_, line.View());
   // An LF line end goes out with its line; DOS's waits for the next line's LF.
   if (stored == kStatusSuccess) file.line_end_pending_ = file.line_ends_ == LineEnds::Dos;
