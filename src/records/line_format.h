@@ -144,6 +144,9 @@ struct LineBytes {
 // which only DOS's line ends leave waiting.
 LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line,
                      LineEnds ends = LineEnds::Dos);
+// The same bytes, put from `to` on, where kMaxLineBytes must fit; gives their count.
+std::size_t FormatLineInto(std::uint8_t* to, const LineRecord& record, std::size_t length,
+                           bool after_line, LineEnds ends);
 
 // --- How a line is read ---
 
@@ -268,32 +271,66 @@ inline bool EndsLineAfterCarriageReturn(std::span<const std::uint8_t> rest) {
 
 }  // namespace line_reading
 
+namespace line_reading {
+
+// A line without a TAB whose end lies within the run, as most lines do, in one step; false,
+// with nothing stored or taken, for any other.
 template <LineEnds kEnds, typename Source>
-LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length) {
-  line_reading::Cursor<Source> cursor(source);
-  std::span<const std::uint8_t> rest = cursor.Rest();
-  if (rest.empty() || rest.front() == kEndMark) return LineResult::EndOfFile;
-  std::size_t column = 0;
+inline bool ReadLineWithinRun(std::span<const std::uint8_t> run, Source& source, LineRecord& record,
+                              std::size_t& column) {
+  const std::uint8_t* begin = run.data();
+  const std::uint8_t* end = begin + run.size();
+  const std::uint8_t* stop = FindStop<kEnds>(begin, end);
+  // The byte after a CR must be there too, to tell whether it belongs to the line end.
+  if (end - stop < 2 || *stop == kTab) return false;
+  const std::size_t characters = static_cast<std::size_t>(stop - begin);
+  column = std::min(characters, kRecordLength);
+  CopyLineBytes(record.data(), begin, column);
+  std::size_t taken = characters;
+  if (*stop != kEndMark) {
+    ++taken;
+    if (*stop == kCarriageReturn && (stop[1] == kLineFeed || stop[1] == kFormFeed)) ++taken;
+  }
+  source.Take(taken);
+  return true;
+}
+
+// Any line, across as many runs as it takes.
+template <LineEnds kEnds, typename Source>
+inline void ReadLineAcrossRuns(Source& source, LineRecord& record, std::size_t& column) {
+  Cursor<Source> cursor(source);
   // A line ends at its CR (with an LF or FF after it), at a lone LF where LFs end lines,
   // or before an end mark, which stays for the next read.
-  for (; !rest.empty(); rest = cursor.Rest()) {
-    const std::size_t characters = line_reading::StoreRun<kEnds>(rest, record, column);
+  for (std::span<const std::uint8_t> rest = cursor.Rest(); !rest.empty(); rest = cursor.Rest()) {
+    const std::size_t characters = StoreRun<kEnds>(rest, record, column);
     cursor.Take(characters);
     if (characters == rest.size()) continue;
     const std::uint8_t ending = rest[characters];
     if (ending == kEndMark) break;
     cursor.Take(1);
     if (ending == kTab) {
-      line_reading::SkipTab(record, column);
+      SkipTab(record, column);
       continue;
     }
     if constexpr (kEnds == LineEnds::LineFeed) {
       if (ending == kLineFeed) break;
     }
-    if (line_reading::EndsLineAfterCarriageReturn(cursor.Rest())) cursor.Take(1);
+    if (EndsLineAfterCarriageReturn(cursor.Rest())) cursor.Take(1);
     break;
   }
   cursor.Finish();
+}
+
+}  // namespace line_reading
+
+template <LineEnds kEnds, typename Source>
+LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length) {
+  const std::span<const std::uint8_t> run = source.Bytes();
+  if (run.empty() || run.front() == kEndMark) return LineResult::EndOfFile;
+  std::size_t column = 0;
+  if (!line_reading::ReadLineWithinRun<kEnds>(run, source, record, column)) {
+    line_reading::ReadLineAcrossRuns<kEnds>(source, record, column);
+  }
   // What the line before left past this one's end.
   if (line_length > column) line_reading::StoreBlanks(record.data() + column, line_length - column);
   line_length = column;
