@@ -72,8 +72,9 @@ void AddPacked(std::span<const std::uint8_t> characters, LineBuilder& line) {
 
 }  // namespace
 
-std::size_t FormatLineInto(std::uint8_t* to, const LineRecord& record, std::size_t length,
-                           bool after_line, LineEnds ends) {
+std::size_t line_writing::FormatPackableLineInto(std::uint8_t* to, const LineRecord& record,
+                                                 std::size_t length, bool after_line,
+                                                 LineEnds ends) {
   const std::span<const std::uint8_t> characters = WithoutTrailingSpaces(
       std::span<const std::uint8_t>(record).first(std::min(length, kRecordLength)));
   LineBuilder line(to);

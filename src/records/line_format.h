@@ -102,15 +102,18 @@ enum class LineResult { Line, EndOfFile };
 // padding.
 //
 // A template over the source, so that a source of a final class costs no virtual call
-// per line: lines are mostly a few bytes, and the calls weigh more than the line. The
-// line ends are a template argument too, so that DOS's lines pay nothing for the LF.
+// per line: lines are mostly a few bytes, and the calls weigh more than the line.
+template <typename Source>
+LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length, LineEnds ends);
 template <LineEnds kEnds = LineEnds::Dos, typename Source>
-LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length);
+LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length) {
+  return ReadLine(source, record, line_length, kEnds);
+}
 // The whole record padded, whatever it held.
 template <LineEnds kEnds = LineEnds::Dos, typename Source>
 LineResult ReadLine(Source& source, LineRecord& record) {
   std::size_t line_length = kRecordLength;
-  return ReadLine<kEnds>(source, record, line_length);
+  return ReadLine(source, record, line_length, kEnds);
 }
 
 // A file's bytes held in memory.
@@ -145,8 +148,37 @@ struct LineBytes {
 LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line,
                      LineEnds ends = LineEnds::Dos);
 // The same bytes, put from `to` on, where kMaxLineBytes must fit; gives their count.
-std::size_t FormatLineInto(std::uint8_t* to, const LineRecord& record, std::size_t length,
-                           bool after_line, LineEnds ends);
+inline std::size_t FormatLineInto(std::uint8_t* to, const LineRecord& record, std::size_t length,
+                                  bool after_line, LineEnds ends);
+
+namespace line_writing {
+
+// Any line: its groups of 8 looked at for packing.
+std::size_t FormatPackableLineInto(std::uint8_t* to, const LineRecord& record, std::size_t length,
+                                   bool after_line, LineEnds ends);
+
+// A line of 8 characters or fewer has no group of 8 with more after it, so nothing in it
+// is packed. Most lines are that short, and they need no call.
+inline std::size_t FormatShortLineInto(std::uint8_t* to, const LineRecord& record,
+                                       std::size_t length, bool after_line, LineEnds ends) {
+  while (length > 0 && record[length - 1] == kSpace) --length;
+  std::size_t size = 0;
+  if (after_line) to[size++] = kLineFeed;
+  CopyLineBytes(to + size, record.data(), length);
+  size += length;
+  to[size++] = ends == LineEnds::Dos ? kCarriageReturn : kLineFeed;
+  return size;
+}
+
+}  // namespace line_writing
+
+inline std::size_t FormatLineInto(std::uint8_t* to, const LineRecord& record, std::size_t length,
+                                  bool after_line, LineEnds ends) {
+  if (length <= kTabWidth) {
+    return line_writing::FormatShortLineInto(to, record, length, after_line, ends);
+  }
+  return line_writing::FormatPackableLineInto(to, record, length, after_line, ends);
+}
 
 // --- How a line is read ---
 
@@ -179,18 +211,17 @@ class Cursor {
 };
 
 // The bytes that end a run of characters stored as they are, all control characters:
-// one bit for each byte value below a space.
-template <LineEnds kEnds>
-inline constexpr std::uint32_t kStopBits = (std::uint32_t{1} << kCarriageReturn) |
-                                           (std::uint32_t{1} << kTab) |
-                                           (std::uint32_t{1} << kEndMark) |
-                                           (kEnds == LineEnds::LineFeed
-                                                ? std::uint32_t{1} << kLineFeed
-                                                : 0);
+// one bit for each byte value below a space. A value rather than a template argument, so
+// that the reader's code is there once for both kinds of line ends.
+using StopSet = std::uint32_t;
 
-template <LineEnds kEnds>
-inline bool EndsRun(std::uint8_t byte) {
-  return byte < kSpace && ((kStopBits<kEnds> >> byte) & 1) != 0;
+constexpr StopSet StopsOf(LineEnds ends) {
+  return (StopSet{1} << kCarriageReturn) | (StopSet{1} << kTab) | (StopSet{1} << kEndMark) |
+         (ends == LineEnds::LineFeed ? StopSet{1} << kLineFeed : 0);
+}
+
+inline bool EndsRun(std::uint8_t byte, StopSet stops) {
+  return byte < kSpace && ((stops >> byte) & 1) != 0;
 }
 
 // A machine word's worth of bytes looked at at once: a line's text holds no control
@@ -206,8 +237,8 @@ inline ScanWord ControlBytes(ScanWord word) {
 }
 
 // The first byte from `from` on that ends a run, or `end`.
-template <LineEnds kEnds>
-inline const std::uint8_t* FindStop(const std::uint8_t* from, const std::uint8_t* end) {
+inline const std::uint8_t* FindStop(const std::uint8_t* from, const std::uint8_t* end,
+                                    StopSet stops) {
   if constexpr (std::endian::native == std::endian::little) {
     while (static_cast<std::size_t>(end - from) >= sizeof(ScanWord)) {
       ScanWord word;
@@ -218,11 +249,11 @@ inline const std::uint8_t* FindStop(const std::uint8_t* from, const std::uint8_t
         continue;
       }
       from += static_cast<std::size_t>(std::countr_zero(control)) / 8;
-      if (EndsRun<kEnds>(*from)) return from;
+      if (EndsRun(*from, stops)) return from;
       ++from;
     }
   }
-  while (from != end && !EndsRun<kEnds>(*from)) ++from;
+  while (from != end && !EndsRun(*from, stops)) ++from;
   return from;
 }
 
@@ -247,11 +278,10 @@ inline void StoreBlanks(std::uint8_t* to, std::size_t count) {
 
 // Stores the characters up to the first byte that ends the run, while there is room (the
 // rest of a long line is dropped), and gives how many bytes that went through.
-template <LineEnds kEnds>
 inline std::size_t StoreRun(std::span<const std::uint8_t> bytes, LineRecord& record,
-                            std::size_t& column) {
+                            std::size_t& column, StopSet stops) {
   const std::size_t run = static_cast<std::size_t>(
-      FindStop<kEnds>(bytes.data(), bytes.data() + bytes.size()) - bytes.data());
+      FindStop(bytes.data(), bytes.data() + bytes.size(), stops) - bytes.data());
   const std::size_t stored = std::min(run, kRecordLength - column);
   CopyLineBytes(record.data() + column, bytes.data(), stored);
   column += stored;
@@ -275,12 +305,12 @@ namespace line_reading {
 
 // A line without a TAB whose end lies within the run, as most lines do, in one step; false,
 // with nothing stored or taken, for any other.
-template <LineEnds kEnds, typename Source>
+template <typename Source>
 inline bool ReadLineWithinRun(std::span<const std::uint8_t> run, Source& source, LineRecord& record,
-                              std::size_t& column) {
+                              std::size_t& column, StopSet stops) {
   const std::uint8_t* begin = run.data();
   const std::uint8_t* end = begin + run.size();
-  const std::uint8_t* stop = FindStop<kEnds>(begin, end);
+  const std::uint8_t* stop = FindStop(begin, end, stops);
   // The byte after a CR must be there too, to tell whether it belongs to the line end.
   if (end - stop < 2 || *stop == kTab) return false;
   const std::size_t characters = static_cast<std::size_t>(stop - begin);
@@ -296,13 +326,14 @@ inline bool ReadLineWithinRun(std::span<const std::uint8_t> run, Source& source,
 }
 
 // Any line, across as many runs as it takes.
-template <LineEnds kEnds, typename Source>
-inline void ReadLineAcrossRuns(Source& source, LineRecord& record, std::size_t& column) {
+template <typename Source>
+inline void ReadLineAcrossRuns(Source& source, LineRecord& record, std::size_t& column,
+                               StopSet stops) {
   Cursor<Source> cursor(source);
   // A line ends at its CR (with an LF or FF after it), at a lone LF where LFs end lines,
   // or before an end mark, which stays for the next read.
   for (std::span<const std::uint8_t> rest = cursor.Rest(); !rest.empty(); rest = cursor.Rest()) {
-    const std::size_t characters = StoreRun<kEnds>(rest, record, column);
+    const std::size_t characters = StoreRun(rest, record, column, stops);
     cursor.Take(characters);
     if (characters == rest.size()) continue;
     const std::uint8_t ending = rest[characters];
@@ -312,9 +343,7 @@ inline void ReadLineAcrossRuns(Source& source, LineRecord& record, std::size_t& 
       SkipTab(record, column);
       continue;
     }
-    if constexpr (kEnds == LineEnds::LineFeed) {
-      if (ending == kLineFeed) break;
-    }
+    if (ending == kLineFeed) break;  // a stop only where LFs end lines
     if (EndsLineAfterCarriageReturn(cursor.Rest())) cursor.Take(1);
     break;
   }
@@ -323,13 +352,14 @@ inline void ReadLineAcrossRuns(Source& source, LineRecord& record, std::size_t& 
 
 }  // namespace line_reading
 
-template <LineEnds kEnds, typename Source>
-LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length) {
+template <typename Source>
+LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length, LineEnds ends) {
   const std::span<const std::uint8_t> run = source.Bytes();
   if (run.empty() || run.front() == kEndMark) return LineResult::EndOfFile;
+  const line_reading::StopSet stops = line_reading::StopsOf(ends);
   std::size_t column = 0;
-  if (!line_reading::ReadLineWithinRun<kEnds>(run, source, record, column)) {
-    line_reading::ReadLineAcrossRuns<kEnds>(source, record, column);
+  if (!line_reading::ReadLineWithinRun(run, source, record, column, stops)) {
+    line_reading::ReadLineAcrossRuns(source, record, column, stops);
   }
   // What the line before left past this one's end.
   if (line_length > column) line_reading::StoreBlanks(record.data() + column, line_length - column);

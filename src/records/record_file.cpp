@@ -273,10 +273,7 @@ FileStatus RecordFileOperations::OpenForOutput(ProcessState& process, RecordFile
 FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
   if (file.state_ != OpenState::OpenForInput) return kStatusWrongState;
   BlockInput input(process.dos, file.handle_, file.block_);
-  const LineResult result =
-      file.line_ends_ == LineEnds::LineFeed
-          ? ReadLine<LineEnds::LineFeed>(input, file.record_, file.blank_from_)
-          : ReadLine(input, file.record_, file.blank_from_);
+  const LineResult result = ReadLine(input, file.record_, file.blank_from_, file.line_ends_);
   if (result == LineResult::Line) file.line_length_ = file.blank_from_;
   if (file.block_.read_failed) return MapDosError(process.dos);
   return result == LineResult::EndOfFile ? kStatusEndOfFile : kStatusSuccess;
