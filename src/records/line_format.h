@@ -164,7 +164,9 @@ inline std::size_t FormatShortLineInto(std::uint8_t* to, const LineRecord& recor
   while (length > 0 && record[length - 1] == kSpace) --length;
   std::size_t size = 0;
   if (after_line) to[size++] = kLineFeed;
-  CopyLineBytes(to + size, record.data(), length);
+  // All 8 go across, a copy of fixed size; the line takes only its own.
+  static_assert(kMaxLineBytes >= 1 + kTabWidth);
+  std::memcpy(to + size, record.data(), kTabWidth);
   size += length;
   to[size++] = ends == LineEnds::Dos ? kCarriageReturn : kLineFeed;
   return size;
@@ -305,17 +307,37 @@ namespace line_reading {
 
 // A line without a TAB whose end lies within the run, as most lines do, in one step; false,
 // with nothing stored or taken, for any other.
+// A line shorter than a word goes in as one word: the run's first, with blanks for its
+// bytes from the line's end on (the first byte is the word's lowest).
+inline void StoreShortLine(LineRecord& record, const std::uint8_t* from, std::size_t characters) {
+  ScanWord word;
+  std::memcpy(&word, from, sizeof word);
+  const ScanWord kept = (ScanWord{1} << (8 * characters)) - 1;
+  word = (word & kept) | (kEveryByte * kSpace & ~kept);
+  std::memcpy(record.data(), &word, sizeof word);
+}
+
+// `blanks_from` gets the column from which the record may still hold what the line before
+// left.
 template <typename Source>
 inline bool ReadLineWithinRun(std::span<const std::uint8_t> run, Source& source, LineRecord& record,
-                              std::size_t& column, StopSet stops) {
+                              std::size_t& column, std::size_t& blanks_from, StopSet stops) {
   const std::uint8_t* begin = run.data();
   const std::uint8_t* end = begin + run.size();
   const std::uint8_t* stop = FindStop(begin, end, stops);
   // The byte after a CR must be there too, to tell whether it belongs to the line end.
   if (end - stop < 2 || *stop == kTab) return false;
   const std::size_t characters = static_cast<std::size_t>(stop - begin);
-  column = std::min(characters, kRecordLength);
-  CopyLineBytes(record.data(), begin, column);
+  if (characters < sizeof(ScanWord) && run.size() >= sizeof(ScanWord) &&
+      std::endian::native == std::endian::little) {
+    StoreShortLine(record, begin, characters);
+    column = characters;
+    blanks_from = sizeof(ScanWord);
+  } else {
+    column = std::min(characters, kRecordLength);
+    CopyLineBytes(record.data(), begin, column);
+    blanks_from = column;
+  }
   std::size_t taken = characters;
   if (*stop != kEndMark) {
     ++taken;
@@ -358,11 +380,15 @@ LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length
   if (run.empty() || run.front() == kEndMark) return LineResult::EndOfFile;
   const line_reading::StopSet stops = line_reading::StopsOf(ends);
   std::size_t column = 0;
-  if (!line_reading::ReadLineWithinRun(run, source, record, column, stops)) {
+  std::size_t blanks_from = 0;
+  if (!line_reading::ReadLineWithinRun(run, source, record, column, blanks_from, stops)) {
     line_reading::ReadLineAcrossRuns(source, record, column, stops);
+    blanks_from = column;
   }
   // What the line before left past this one's end.
-  if (line_length > column) line_reading::StoreBlanks(record.data() + column, line_length - column);
+  if (line_length > blanks_from) {
+    line_reading::StoreBlanks(record.data() + blanks_from, line_length - blanks_from);
+  }
   line_length = column;
   return LineResult::Line;
 }

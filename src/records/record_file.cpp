@@ -270,7 +270,7 @@ FileStatus RecordFileOperations::OpenForOutput(ProcessState& process, RecordFile
   return kStatusSuccess;
 }
 
-FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
+inline FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
   if (file.state_ != OpenState::OpenForInput) return kStatusWrongState;
   BlockInput input(process.dos, file.handle_, file.block_);
   const LineResult result = ReadLine(input, file.record_, file.blank_from_, file.line_ends_);
