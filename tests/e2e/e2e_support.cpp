@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,10 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
   if (ready && !options.working_directory.empty() &&
       chdir(options.working_directory.c_str()) != 0) {
     ready = false;
+  }
+  if (ready && options.file_size_limit) {
+    const struct rlimit limit { *options.file_size_limit, *options.file_size_limit };
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ready = false;
   }
   if (ready && options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
   if (ready) execve(argv[0], argv, envp);
