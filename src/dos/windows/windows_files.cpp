@@ -121,13 +121,24 @@ Outcome<Handle> WindowsHost::OpenFile(std::string_view path, std::uint8_t access
 }
 
 Outcome<Handle> WindowsHost::CreateFile(std::string_view path, std::uint16_t attributes) {
-  return OpenNative(path, GENERIC_READ | GENERIC_WRITE, kAnyoneMayShare, CREATE_ALWAYS,
-                    CreationAttributes(attributes));
+  return CreateHeld(path, CREATE_ALWAYS, attributes);
 }
 
 Outcome<Handle> WindowsHost::CreateNewFile(std::string_view path, std::uint16_t attributes) {
-  return OpenNative(path, GENERIC_READ | GENERIC_WRITE, kAnyoneMayShare, CREATE_NEW,
-                    CreationAttributes(attributes));
+  return CreateHeld(path, CREATE_NEW, attributes);
+}
+
+// One launch per working directory: a second launch's create meets the kept handle and
+// is refused as a sharing violation before Windows empties anything; the interpreter's
+// COPY may still read the file.
+Outcome<Handle> WindowsHost::CreateHeld(std::string_view path, std::uint32_t disposition,
+                                        std::uint16_t attributes) {
+  const std::string host_path = HostPath(path);
+  launch_hold_.Release(host_path);
+  const Outcome<Handle> created = OpenNative(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                             disposition, CreationAttributes(attributes));
+  if (!created.Failed()) launch_hold_.Keep(host_path, handles_.Find(created.value));
+  return created;
 }
 
 std::uint16_t WindowsHost::CloseFile(Handle handle) {
