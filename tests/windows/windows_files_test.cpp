@@ -145,9 +145,10 @@ TEST_F(WindowsFilesTest, DenyWriteIsRefusedWhileAnotherWrites) {
   CloseHandle(writer);
 }
 
-// One launch per working directory: what the program created stays its own until it
-// ends, closed or not; others may read it (the interpreter's COPY), never write it.
-TEST_F(WindowsFilesTest, CreatedFileIsHeldAgainstWritersUntilTheProgramEnds) {
+// One launch per working directory: what the program created stays held until it ends,
+// closed or not, against another launch's create, which must not empty it; a reader that
+// lets nobody write meanwhile, as CopyFile opens a COPY's source, still gets in.
+TEST_F(WindowsFilesTest, CreatedFileIsHeldAgainstAnotherLaunchUntilTheProgramEnds) {
   const std::string path = scratch_.Path() + "CHAIN.OUT";
   for (const bool create_new : {true, false}) {
     SCOPED_TRACE(create_new ? "made by create-new" : "made by create");
@@ -162,17 +163,17 @@ TEST_F(WindowsFilesTest, CreatedFileIsHeldAgainstWritersUntilTheProgramEnds) {
 
     auto second = std::make_unique<WindowsHost>();
     EXPECT_EQ(second->CreateFile(DosPath(scratch_, "chain.out"), 0).error, kSharingViolation);
-    EXPECT_EQ(OpenElsewhere(path, GENERIC_WRITE), INVALID_HANDLE_VALUE);
-    const HANDLE reader =
-        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a reader is let in: " << GetLastError();
-    CloseHandle(reader);
     EXPECT_EQ(ReadWholeFile(path), "first") << "the refused create emptied it";
+    const HANDLE reader =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a COPY could not read it: " << GetLastError();
+    CloseHandle(reader);
 
     first.reset();
     const Outcome<Handle> after = second->CreateFile(DosPath(scratch_, "chain.out"), 0);
     ASSERT_FALSE(after.Failed()) << "still held after the end: " << after.error;
+    EXPECT_EQ(ReadWholeFile(path), "") << "the create empties it once the hold is gone";
     EXPECT_EQ(second->CloseFile(after.value), 0);
   }
 }

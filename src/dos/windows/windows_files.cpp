@@ -128,16 +128,28 @@ Outcome<Handle> WindowsHost::CreateNewFile(std::string_view path, std::uint16_t 
   return CreateHeld(path, CREATE_NEW, attributes);
 }
 
-// One launch per working directory: a second launch's create meets the kept handle and
-// is refused as a sharing violation before Windows empties anything; the interpreter's
-// COPY may still read the file.
+// One launch per working directory: the hold is taken before Windows empties anything,
+// so a second launch's create is refused as a sharing violation with the file whole.
+// A new file is made first, so that create-new still finds any file that is there.
 Outcome<Handle> WindowsHost::CreateHeld(std::string_view path, std::uint32_t disposition,
                                         std::uint16_t attributes) {
+  if (handles_.Full()) return {0, Refuse(kTooManyOpenFiles)};
   const std::string host_path = HostPath(path);
   launch_hold_.Release(host_path);
-  const Outcome<Handle> created = OpenNative(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+  const bool make_new = disposition == CREATE_NEW;
+  if (!make_new) {
+    if (const std::uint16_t refused = launch_hold_.Take(host_path, true)) {
+      return {0, Refuse(refused)};
+    }
+  }
+  const Outcome<Handle> created = OpenNative(path, GENERIC_READ | GENERIC_WRITE, kAnyoneMayShare,
                                              disposition, CreationAttributes(attributes));
-  if (!created.Failed()) launch_hold_.Keep(host_path, handles_.Find(created.value));
+  if (created.Failed() || !make_new) return created;
+  if (const std::uint16_t refused = launch_hold_.Take(host_path, false)) {
+    CloseHandle(handles_.Find(created.value));
+    handles_.Remove(created.value);
+    return {0, Refuse(refused)};
+  }
   return created;
 }
 

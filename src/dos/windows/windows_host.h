@@ -50,7 +50,7 @@ class WindowsHost final : public emulated::EmulatedDos {
   Outcome<Handle> OpenNative(std::string_view path, std::uint32_t access, std::uint32_t share,
                              std::uint32_t disposition, std::uint32_t attributes);
 
-  // A new file, others sharing read access only, held until the program ends.
+  // A created file, held against other launches until the program ends.
   Outcome<Handle> CreateHeld(std::string_view path, std::uint32_t disposition,
                              std::uint16_t attributes);
 
