@@ -11,6 +11,7 @@
 #include "dos/host.h"
 #include "dos/posix/tail_and_environment.h"
 #include "dos/posix_common/broken_pipe.h"
+#include "dos/posix_common/file_size_signal.h"
 
 extern char** environ;
 
@@ -69,6 +70,7 @@ namespace kvasdorn::dos {
 
 int RunOnHost(int argc, char** argv, HostedProgram program) {
   posix::IgnoreBrokenPipe();
+  posix::IgnoreFileSizeSignal();
   posix::HostStart start;
   for (int i = 1; i < argc; ++i) start.arguments.emplace_back(argv[i]);
   start.environment = posix::EnvironmentEntries();
