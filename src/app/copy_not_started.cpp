@@ -5,7 +5,6 @@
 #include <optional>
 #include <string_view>
 
-#include "process/run_command.h"
 
 namespace kvasdorn {
 namespace {
@@ -50,13 +49,12 @@ void AppendDecimal(CopyNotStartedLine& line, std::uint16_t value) {
 
 // A missing or empty entry is named as such: DOS's answer to the empty path it is then
 // asked to load (file not found) would send the sysop looking for a file.
-CopyNotStartedLine BuildCopyNotStartedLine(std::span<const std::uint8_t> environment,
+CopyNotStartedLine BuildCopyNotStartedLine(const std::optional<InterpreterPath>& path,
                                            std::uint16_t start_error) {
   CopyNotStartedLine line(kNotUpdated);
-  const std::optional<std::string_view> path = FindInterpreterPath(environment);
   if (!path) {
     line.Append(kNotSet);
-  } else if (path->empty()) {
+  } else if (path->Size() == 0) {
     line.Append(kEmpty);
   } else {
     line.Append(CauseOf(start_error));
@@ -72,7 +70,7 @@ CopyNotStartedLine BuildCopyNotStartedLine(std::span<const std::uint8_t> environ
 void ReportCopyNotStarted(ProcessState& process, std::uint16_t start_error) {
   if (start_error == 0) return;
   const CopyNotStartedLine line =
-      BuildCopyNotStartedLine(process.dos.EnvironmentBlock(), start_error);
+      BuildCopyNotStartedLine(FindInterpreterPath(process.dos), start_error);
   for (char c : line.View()) {
     const auto byte = static_cast<std::uint8_t>(c);
     process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1));

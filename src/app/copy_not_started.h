@@ -4,18 +4,19 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <optional>
 
 #include "process/bounded_text.h"
 #include "process/process_state.h"
+#include "process/run_command.h"
 
 namespace kvasdorn {
 
 using CopyNotStartedLine = BoundedText<96>;
 
-// The line, CR LF included, for the start that the interpreter entry of `environment`
-// met with DOS's `start_error` (not 0).
-CopyNotStartedLine BuildCopyNotStartedLine(std::span<const std::uint8_t> environment,
+// The line, CR LF included, for the start of the interpreter at `path` (nothing: no
+// COMSPEC entry) that met with DOS's `start_error` (not 0).
+CopyNotStartedLine BuildCopyNotStartedLine(const std::optional<InterpreterPath>& path,
                                            std::uint16_t start_error);
 
 // Writes that line to standard error when `start_error` is not 0; a failed write is

@@ -145,10 +145,6 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
       chdir(options.working_directory.c_str()) != 0) {
     ready = false;
   }
-  if (ready && options.file_size_limit) {
-    const struct rlimit limit { *options.file_size_limit, *options.file_size_limit };
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ready = false;
-  }
   if (ready && options.time_limit_seconds != 0) alarm(options.time_limit_seconds);
   if (ready) execve(argv[0], argv, envp);
   const int error = errno;

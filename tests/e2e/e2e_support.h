@@ -86,8 +86,6 @@ struct RunOptions {
   // When not 0: the program is ended by SIGALRM after this many seconds, so that a test
   // of something that must not block fails instead of hanging.
   unsigned time_limit_seconds = 0;
-  // The child's limit on the size of the files it writes, in bytes (ulimit -f).
-  std::optional<std::uint64_t> file_size_limit;
 };
 
 struct RunResult {

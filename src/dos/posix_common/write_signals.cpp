@@ -1,14 +1,15 @@
-// Ignoring SIGXFSZ for the process.
-#include "dos/posix_common/file_size_signal.h"
+// Ignoring SIGPIPE and SIGXFSZ for the process.
+#include "dos/posix_common/write_signals.h"
 
 #include <signal.h>
 
 namespace kvasdorn::dos::posix {
 
-void IgnoreFileSizeSignal() {
+void IgnoreWriteSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
   sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
