@@ -42,14 +42,28 @@ if(NOT KVASDORN_LICENSE MATCHES "Copyright \\(c\\) [0-9]+ ([^\n]*)\n")
 endif()
 set(KVASDORN_AUTHOR ${CMAKE_MATCH_1})
 
-# The texts as DOS reads them: CR LF line ends, the version filled in.
+# The texts as DOS reads them: CR LF line ends, the version and the release's details filled
+# in where the text names them (@PROJECT_VERSION@ and the like; nothing else between @s is
+# touched, so that a mark such as @@CHECK@@ reaches the archive and its check).
 set(KVASDORN_RELEASE_TEXTS ${CMAKE_BINARY_DIR}/release-texts)
+function(kvasdorn_dos_text source output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "\r" "" text "${text}")
+  foreach(name PROJECT_VERSION KVASDORN_RELEASE_DATE KVASDORN_AUTHOR KVASDORN_CONTACT
+               KVASDORN_PRIMARY_SITE)
+    string(REPLACE "@${name}@" "${${name}}" text "${text}")
+  endforeach()
+  string(REPLACE "\n" "\r\n" text "${text}")
+  # Rewritten only when it changed, so that an archive is not made again for nothing.
+  file(WRITE ${output}.new "${text}")
+  file(COPY_FILE ${output}.new ${output} ONLY_IF_DIFFERENT)
+  file(REMOVE ${output}.new)
+endfunction()
 foreach(text KVASDORN.DOC FILE_ID.DIZ KVASDORN.LSM)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/${text}.in ${KVASDORN_RELEASE_TEXTS}/${text} @ONLY
-                 NEWLINE_STYLE CRLF)
+  kvasdorn_dos_text(${PROJECT_SOURCE_DIR}/doc/${text}.in ${KVASDORN_RELEASE_TEXTS}/${text})
 endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${KVASDORN_RELEASE_TEXTS}/LICENSE.TXT @ONLY
-               NEWLINE_STYLE CRLF)
+kvasdorn_dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${KVASDORN_RELEASE_TEXTS}/LICENSE.TXT)
 
 # Adds `target`, which writes `archive` from ENTRIES, pairs of a name in the archive and the
 # file it holds. DOS marks the archive as made on DOS (FreeDOS's own packages are made so),
