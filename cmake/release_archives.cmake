@@ -50,8 +50,8 @@ function(kvasdorn_dos_text source output)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} text)
   string(REPLACE "\r" "" text "${text}")
-  foreach(name PROJECT_VERSION KVASDORN_RELEASE_DATE KVASDORN_AUTHOR KVASDORN_CONTACT
-               KVASDORN_PRIMARY_SITE)
+  foreach(name PROJECT_VERSION PROJECT_DESCRIPTION KVASDORN_RELEASE_DATE KVASDORN_AUTHOR
+               KVASDORN_CONTACT KVASDORN_PRIMARY_SITE)
     string(REPLACE "@${name}@" "${${name}}" text "${text}")
   endforeach()
   string(REPLACE "\n" "\r\n" text "${text}")
