@@ -2,8 +2,9 @@
 REM Door batch file for DOS and Windows. DOOR 1 corrects node 1's door file, then
 REM starts the door at the caller's speed. Keep this file's CR LF line ends.
 REM
-REM Each node runs in a directory of its own: KVASDORN leaves CHAIN.OUT there, and
-REM while one KVASDORN runs in a directory a second one there stops with 99.
+REM Each node runs in a directory of its own: KVASDORN leaves CHAIN.OUT there. On
+REM Windows a second KVASDORN in a directory where one runs stops with 99; DOS
+REM does not keep them apart, so never share a node directory there.
 REM The COPY is done by the program that COMSPEC names (DOS and Windows set it to
 REM their own). When it cannot be started, KVASDORN shows one line ending in
 REM "CHAIN.TXT not updated: ..." and the exit status still tells the speed.
