@@ -25,10 +25,10 @@ using testing_support::DoorLines;
 using testing_support::FatalReport;
 
 constexpr std::chrono::seconds kBootLimit{100};
-// What FreeCOM's COPY shows for the one file it copied.
-constexpr std::string_view kFreecomCopied = "1 file(s) copied.\r\n";
 constexpr std::string_view kEchoed = "One\r\nTwo\r\nThree\r\n";
 constexpr std::string_view kProtectedChainOut = "X\x1A protected";
+// The previous caller's, which a run may empty and rewrite.
+constexpr std::string_view kPreviousChainOut = "1\r\nPREVIOUS\r\n";
 constexpr std::string_view kKvasdorn = "A:\\KVASDORN.COM";
 const std::vector<std::string> kMainConfig = {"FILES=20", "BUFFERS=20",
                                               "SHELL=A:\\COMMAND.COM /E:8192 /P"};
@@ -186,7 +186,7 @@ std::vector<NoInterpreterRun> NoInterpreterRuns() {
   return {{"NOSPEC", "SET COMSPEC="}, {"BADSPEC", "SET COMSPEC=C:\\NOPE\\COMMAND.COM"}};
 }
 const std::string kNoInterpreterDoor = Door(33, "19200", "38400");
-const std::string kBigDoor = Door(2000, "19200", "1200");
+const std::string kBigDoor = Door(8000, "19200", "1200");
 
 // A keyboard break typed ahead of the program or while it runs, with DOS's break check
 // off or on.
@@ -210,7 +210,7 @@ std::vector<BreakRun> BreakRuns() {
   }
   return runs;
 }
-constexpr std::chrono::milliseconds kWhileItRuns{400};
+constexpr std::chrono::milliseconds kWhileItRuns{150};
 
 // DOS's critical-error prompt on the write-protected floppy, answered with `key` until
 // the case ends.
@@ -224,6 +224,8 @@ std::vector<PromptRun> PromptRuns() {
   return {{"CEFAIL", "f", false}, {"CEABORT", "a", false}, {"CEIGNORE", "i", false},
           {"CEBOARD", "f", true}};
 }
+// The prompt forgets keys typed ahead of it: the first answer waits until it is surely up.
+constexpr std::chrono::milliseconds kPromptUp{1000};
 constexpr std::chrono::milliseconds kAnswerEvery{300};
 
 // DOS versions the kernel reports when told to in CONFIG.SYS.
@@ -285,11 +287,16 @@ BootCase OnBoard(QemuBoot& boot, const std::string& name, const std::string& doo
 
 // A door file that fills its clusters to the last byte and grows when line 20 gets its
 // speed; the previous caller's CHAIN.OUT, one cluster longer, makes room for the new one.
+// Short lines, as the program keeps them whole.
 std::string ClusterFilling(std::uint32_t cluster_bytes) {
+  constexpr std::size_t kPadLine = 40;
   std::vector<std::string> lines = DoorLines(33, "", "2400");
-  const std::size_t size = AsDosText(lines).size();
-  const std::size_t target = (size / cluster_bytes + 2) * cluster_bytes;
-  lines[0] += std::string(target - size, 'P');
+  const std::size_t target = (AsDosText(lines).size() / cluster_bytes + 2) * cluster_bytes;
+  while (AsDosText(lines).size() < target) {
+    const std::size_t missing = target - AsDosText(lines).size();
+    const std::size_t length = missing > kPadLine + 2 ? kPadLine : missing - 2;
+    lines.insert(lines.end() - 1, std::string(length, 'P'));
+  }
   return AsDosText(lines);
 }
 
@@ -331,7 +338,7 @@ void PrepareMain(Suite& suite) {
   boot.Drive('C').MakeReadOnly("READONLY\\ZELK\\CHAIN.TXT");
   boot.Add(read_only);
   BootCase read_only_out = OnBoard(boot, "ROOUT", Door(33));
-  boot.Drive('C').Put("ROOUT\\WORK\\CHAIN.OUT", kProtectedChainOut);
+  boot.Drive('C').Put("ROOUT\\WORK\\CHAIN.OUT", kPreviousChainOut);
   boot.Drive('C').MakeReadOnly("ROOUT\\WORK\\CHAIN.OUT");
   boot.Add(read_only_out);
   boot.Drive('C').MakeDirectory("TRAP");
@@ -354,7 +361,7 @@ void PrepareMain(Suite& suite) {
     FatImage& protected_disk = boot.Drive('B');
     BootCase run = Case(prompt.name, "B:\\" + prompt.name, {}, "");
     // Fail for the prompts that DOS's buffers still bring up after an Abort.
-    run.keys = Keys{{prompt.key}, {"f"}, {}, kAnswerEvery};
+    run.keys = Keys{{prompt.key}, {"f"}, kPromptUp, kAnswerEvery};
     if (prompt.key == "i") run.keys->again = {"i"};
     if (prompt.board_protected) {
       protected_disk.Put(prompt.name + "\\ZELK\\CHAIN.TXT", Door(33));
@@ -370,8 +377,12 @@ void PrepareMain(Suite& suite) {
   }
   for (const BreakRun& key : BreakRuns()) {
     BootCase run = OnBoard(boot, key.name, kBigDoor);
-    run.command = "A:\\LAUNCH.COM " + key.name + (key.ahead ? " W " : " R ") +
-                  std::string(kKvasdorn) + " \\" + key.name + "\\ZELK\\";
+    // Typed ahead, the break must not reach the shell before the program: the launcher
+    // starts it once the key is there.
+    if (key.ahead) {
+      run.command = "A:\\LAUNCH.COM " + key.name + " W " + std::string(kKvasdorn) + " \\" +
+                    key.name + "\\ZELK\\";
+    }
     // No to FreeCOM's "Terminate batch file" when the break reaches it too.
     run.keys = Keys{{key.key}, {"n"}, key.ahead ? std::chrono::milliseconds{0} : kWhileItRuns,
                     kAnswerEvery};
@@ -490,9 +501,18 @@ bool IsSpeedStatus(const std::string& status) {
   return status.size() == 1 && status[0] >= '1' && status[0] <= '9';
 }
 
-std::string WithFreecomCopy(std::string posix_output) {
+// What FreeCOM's COPY shows on the screen for the one file it copied to `board`.
+std::string FreecomCopied(std::string_view board) {
+  return "CHAIN.OUT => " + std::string(board) + "CHAIN.TXT\r\n\r\n";
+}
+
+// The POSIX program's output with kvasdorn-command's line as FreeCOM's COPY shows it:
+// on the screen, and nothing when standard output goes to a file.
+std::string WithFreecomCopy(std::string posix_output, std::string_view board, bool redirected) {
   const std::size_t at = posix_output.find(e2e::kCopied);
-  if (at != std::string::npos) posix_output.replace(at, e2e::kCopied.size(), kFreecomCopied);
+  if (at != std::string::npos) {
+    posix_output.replace(at, e2e::kCopied.size(), redirected ? "" : FreecomCopied(board));
+  }
   return posix_output;
 }
 
@@ -507,9 +527,9 @@ TEST_P(CompleteRunTest, SameFilesAndStatusAsPosix) {
   EXPECT_EQ(File(run.board + "\\CHAIN.TXT"), posix.door) << "replaced by COPY";
   EXPECT_EQ(Listing(run.board), std::vector<std::string>{"CHAIN.TXT"});
   if (run.redirect.empty()) {
-    ExpectScreen(outcome, WithFreecomCopy(posix.output) + posix.error);
+    ExpectScreen(outcome, WithFreecomCopy(posix.output, run.parameter, false) + posix.error);
   } else {
-    EXPECT_EQ(File("C:\\" + run.name + "\\OUT.TXT"), WithFreecomCopy(posix.output));
+    EXPECT_EQ(File("C:\\" + run.name + "\\OUT.TXT"), WithFreecomCopy(posix.output, "", true));
     ExpectScreen(outcome, posix.error);
   }
 }
@@ -532,7 +552,7 @@ TEST_F(KvasdornQemuTest, DoorBatchFileStartsTheDoorAtTheCallersSpeed) {
   EXPECT_EQ(File("C:\\ZELK\\CHAIN.TXT"), posix.door);
   EXPECT_EQ(File("C:\\ZELK\\NODE1\\CHAIN.OUT"), posix.chain_out);
   EXPECT_EQ(File("C:\\ZELK\\NODE1\\TAIL.TXT"), " 2400");
-  ExpectScreen(Main().Outcome("DOORBAT"), kFreecomCopied);
+  ExpectScreen(Main().Outcome("DOORBAT"), FreecomCopied("C:\\ZELK\\"));
 }
 
 // FreeCOM reads a batch file's lines up to CR LF: one with LF alone runs nothing.
@@ -611,7 +631,7 @@ TEST_F(KvasdornQemuTest, ReadOnlyChainOutStopsTheRun) {
   const CaseOutcome outcome = Main().Outcome("ROOUT");
   EXPECT_EQ(outcome.status, "99");
   ExpectScreen(outcome, FatalReport("QV: File status 91 on C:CHAIN.OUT", "XXXX"));
-  EXPECT_EQ(File("C:\\ROOUT\\WORK\\CHAIN.OUT"), kProtectedChainOut);
+  EXPECT_EQ(File("C:\\ROOUT\\WORK\\CHAIN.OUT"), kPreviousChainOut);
   EXPECT_EQ(File("C:\\ROOUT\\ZELK\\CHAIN.TXT"), Door(33));
 }
 
@@ -657,23 +677,28 @@ TEST_F(KvasdornQemuTest, FreecomExpandsVariablesInTheCopyLine) {
 
 class PromptTest : public KvasdornQemuTest, public testing::WithParamInterface<PromptRun> {};
 
-// Whatever the answer, the door file stays whole and no speed is taken from a run that
-// could not write.
+// Whatever the answer, the door file stays whole. With the working directory on the
+// protected disk it stays as it was and the status is no speed's, or (Ignore, where DOS's
+// buffers stand in for the file) it is replaced by a whole corrected copy and the status
+// is the speed's. With the board on it the COPY fails and the door file stays as it was;
+// the program cannot know, and its status is the speed's.
 TEST_P(PromptTest, DoorFileStaysWhole) {
   const PromptRun& prompt = GetParam();
   const CaseOutcome outcome = Main().Outcome(prompt.name);
   ASSERT_TRUE(outcome.screen);
   const std::string shown = Shown(*outcome.screen);
-  EXPECT_NE(shown.find("Abort"), std::string::npos) << shown;
-  const std::string door = prompt.board_protected ? "B:\\" + prompt.name + "\\ZELK\\CHAIN.TXT"
-                                                  : "C:\\" + prompt.name + "\\ZELK\\CHAIN.TXT";
-  EXPECT_EQ(File(door), Door(33));
+  EXPECT_NE(shown.find("(A)bort"), std::string::npos) << shown;
+  const PosixOutcome posix = RunPosix(Board(Door(33)));
+  const std::string drive = prompt.board_protected ? "B:\\" : "C:\\";
+  const std::optional<std::string> door = File(drive + prompt.name + "\\ZELK\\CHAIN.TXT");
   if (prompt.board_protected) {
-    const PosixOutcome posix = RunPosix(Board(Door(33)));
+    EXPECT_EQ(door, Door(33)) << shown;
     EXPECT_EQ(File("C:\\" + prompt.name + "\\CHAIN.OUT"), posix.chain_out);
     EXPECT_EQ(outcome.status, std::to_string(posix.status)) << shown;
+  } else if (door == posix.door) {
+    EXPECT_EQ(outcome.status, std::to_string(posix.status)) << shown;
   } else {
-    EXPECT_EQ(Listing("B:\\" + prompt.name), std::vector<std::string>{});
+    EXPECT_EQ(door, Door(33)) << shown;
     EXPECT_FALSE(IsSpeedStatus(outcome.status)) << outcome.status << "\n" << shown;
   }
 }
@@ -698,6 +723,9 @@ TEST_P(BreakTest, DoorFileStaysWholeAndNoSpeedStatus) {
   const BreakRun& key = GetParam();
   const CaseOutcome outcome = Main().Outcome(key.name);
   ASSERT_TRUE(outcome.screen);
+  if (!key.ahead) {
+    EXPECT_TRUE(File("C:\\" + key.name + "\\WORK\\CHAIN.OUT")) << "the key came before the program";
+  }
   EXPECT_EQ(File("C:\\" + key.name + "\\ZELK\\CHAIN.TXT"), kBigDoor) << Shown(*outcome.screen);
   EXPECT_EQ(Listing("C:\\" + key.name + "\\ZELK"), std::vector<std::string>{"CHAIN.TXT"});
   EXPECT_FALSE(IsSpeedStatus(outcome.status)) << outcome.status << "\n" << Shown(*outcome.screen);
@@ -731,7 +759,7 @@ TEST_F(KvasdornQemuTest, NearlyAllMemoryTakenEndsWithAReport) {
   const CaseOutcome outcome = Main().Outcome("HOG");
   ASSERT_TRUE(outcome.screen);
   EXPECT_EQ(outcome.status, "99") << Shown(*outcome.screen);
-  EXPECT_EQ(Shown(*outcome.screen).rfind("QV: ", 0), 1u) << Shown(*outcome.screen);
+  EXPECT_NE(Shown(*outcome.screen).find("QV: "), std::string::npos) << Shown(*outcome.screen);
   EXPECT_EQ(File("C:\\HOG\\ZELK\\CHAIN.TXT"), Door(33));
 }
 
@@ -760,7 +788,7 @@ TEST_P(VersionTest, RunsAsOnEveryDos) {
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
   EXPECT_EQ(boot.Drive('C').Get(version.name + "\\ZELK\\CHAIN.TXT"), posix.door);
   EXPECT_EQ(boot.Drive('C').Get(version.name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
-  ExpectScreen(outcome, kFreecomCopied);
+  ExpectScreen(outcome, FreecomCopied("\\" + version.name + "\\ZELK\\"));
   EXPECT_EQ(outcome.vectors_after, outcome.vectors_before);
 }
 

@@ -277,8 +277,8 @@ std::string QemuBoot::RunAll(std::chrono::seconds limit) {
              told_ + testing_support::ReadFile(log);
     }
   }
-  if (Drive('C').Get(kDoneMark)) return "";
   Keep();
+  if (Drive('C').Get(kDoneMark)) return "";
   return "the batch did not run to its end; the guest told:\n" + told_ +
          testing_support::ReadFile(log);
 }
