@@ -28,10 +28,14 @@ kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_DOS_LOGIC} ${KVASDORN_DOS_
 
 # The DOSBox tests' own small DOS programs, on the same runtime.
 set(KVASDORN_DOS_TOOL_RUNTIME ${KVASDORN_DOS_RUNTIME} src/process/termination.cpp
-    src/process/console.cpp)
+    src/process/trap_handlers.cpp src/process/console.cpp)
 kvasdorn_dos_program(dos_screen_dump SCRDUMP tests/dosbox/tools/screen_dump.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_vectors VECTORS tests/dosbox/tools/vectors.cpp
+                     ${KVASDORN_DOS_TOOL_RUNTIME})
+kvasdorn_dos_program(dos_strategy STRATEGY tests/dosbox/tools/strategy.cpp
+                     ${KVASDORN_DOS_TOOL_RUNTIME})
+kvasdorn_dos_program(dos_tall_screen TALL tests/dosbox/tools/tall_screen.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_trap TRAP tests/dosbox/tools/trap.cpp ${KVASDORN_DOS_TOOL_RUNTIME}
                      src/dos/parse_file_name.cpp)

@@ -152,5 +152,50 @@ TEST_F(ConsoleScreenTest, IncompatibleDisplayIsBlankedAndFatal) {
   EXPECT_EQ(pc_.LiveMemoryBlocks(), 0u);
 }
 
+// An EGA or VGA with an 8x8 font has 43 or 50 rows: a message goes where the cursor is and
+// the whole screen scrolls, as on 25 rows.
+struct TallScreenCase {
+  const char* name;
+  std::uint8_t rows;
+  std::uint8_t cursor_row;
+};
+
+void PrintTo(const TallScreenCase& row, std::ostream* out) { *out << row.name; }
+
+class TallScreenTest : public ConsoleScreenTest,
+                       public testing::WithParamInterface<TallScreenCase> {};
+
+TEST_P(TallScreenTest, MessageAtTheCursorWholeScreenScrolls) {
+  const std::uint8_t rows = GetParam().rows;
+  const std::uint8_t bottom = static_cast<std::uint8_t>(rows - 1);
+  pc_.Screen().SetMode(3, 80, 0x07, rows);
+  pc_.Screen().Cell(0, 0).character = 'T';
+  pc_.Screen().Cell(1, 0).character = 'U';
+  pc_.Screen().Cell(bottom, 0).character = 'B';
+  pc_.Screen().SetCursor({GetParam().cursor_row, 0});
+  const std::string usage = "Invalid Paramater, systax is:  KVASDORN \\ZELK\\ ";
+  Show(pc_, {usage});
+  const bool scrolled = GetParam().cursor_row == bottom;
+  const int drawn_on = scrolled ? bottom - 1 : GetParam().cursor_row;
+  EXPECT_EQ(pc_.Screen().Row(drawn_on).substr(0, usage.size()), usage);
+  EXPECT_EQ(pc_.Screen().Cursor(),
+            (dos::CursorPosition{static_cast<std::uint8_t>(drawn_on + 1), 0}));
+  EXPECT_EQ(pc_.Screen().Row(0)[0], scrolled ? 'U' : 'T');
+  if (scrolled) {
+    EXPECT_EQ(pc_.Screen().Row(bottom), std::string(80, ' '));
+  } else {
+    EXPECT_EQ(pc_.Screen().Row(bottom)[0], 'B') << "the bottom row is left alone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TallScreenTest,
+                         testing::Values(TallScreenCase{"FiftyRowsCursorOnRow45", 50, 45},
+                                         TallScreenCase{"FiftyRowsCursorOnRow24", 50, 24},
+                                         TallScreenCase{"FiftyRowsCursorAtTheBottom", 50, 49},
+                                         TallScreenCase{"FortyThreeRowsCursorAtTheBottom", 43, 42}),
+                         [](const testing::TestParamInfo<TallScreenCase>& row) {
+                           return row.param.name;
+                         });
+
 }  // namespace
 }  // namespace kvasdorn

@@ -1,6 +1,9 @@
 // The whole job on the simulated PC: the rewriting pass, the COPY and the exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/program.h"
 #include "sim/sim_interpreter.h"
 #include "sim/simulated_pc.h"
@@ -296,6 +299,141 @@ TEST_P(LongParameterTest, CopyCommandNamesTheWholeDoorFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongParameterTest, testing::Values(3, 56, 60, 65));
+
+// A DOS that answers function 30h at all has handles: only major version 0 is DOS 1. A
+// VERSION= setting that gives 1 must run like DOS 2.x, never stop with a status of 0.
+struct DosVersionCase {
+  const char* name;
+  std::uint8_t major;
+  std::uint8_t minor;
+  int status;
+};
+
+class DosVersionTest : public MainProcedureTest,
+                       public testing::WithParamInterface<DosVersionCase> {};
+
+TEST_P(DosVersionTest, OnlyMajorZeroIsRefused) {
+  pc_.SetVersion(GetParam().major, GetParam().minor);
+  const std::vector<std::string> lines = DoorLines(33);
+  EXPECT_EQ(Run(" \\ZELK\\", lines), GetParam().status);
+  if (GetParam().status == 99) {
+    EXPECT_EQ(pc_.Output(dos::kStandardError), FatalReport("QV: DOS 2.0 required", "0010"));
+    EXPECT_EQ(pc_.Disk().File(kDoorFile), AsDosText(lines));
+    return;
+  }
+  EXPECT_EQ(pc_.Output(dos::kStandardError), "");
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsChainOut(WithSpeed(lines, "9600")));
+  if (GetParam().major < 3) {
+    EXPECT_TRUE(pc_.CallsOf(Service::CreateNewFile).empty()) << "no create-new before DOS 3";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DosVersionTest,
+                         testing::Values(DosVersionCase{"DosOne", 0, 0, 99},
+                                         DosVersionCase{"MajorOneRunsAsDosTwo", 1, 0, 6},
+                                         DosVersionCase{"DosTwo", 2, 0, 6},
+                                         DosVersionCase{"Dos330", 3, 30, 6}),
+                         [](const testing::TestParamInfo<DosVersionCase>& row) {
+                           return row.param.name;
+                         });
+
+// A Ctrl-C typed during the pass waits in the keyboard buffer (DOS's file calls never
+// look): the program must find it before the COPY does, and stop with a status no batch
+// file takes for a speed, the door file as it was.
+TEST_F(MainProcedureTest, BreakTypedDuringThePassStopsBeforeTheCopy) {
+  const std::vector<std::string> lines = DoorLines(33);
+  pc_.PlantBreak();
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError), FatalReport("QV: Break", "00C8"));
+  EXPECT_TRUE(pc_.Execs().empty());
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsDosText(lines));
+  EXPECT_EQ(ChainOut(), AsChainOut(WithSpeed(lines, "9600"))) << "CHAIN.OUT is complete";
+  EXPECT_EQ(pc_.Vector(0), pc_.OriginalVector(0));
+  EXPECT_EQ(pc_.Vector(4), pc_.OriginalVector(4));
+  EXPECT_EQ(pc_.LiveMemoryBlocks(), 0u);
+}
+
+TEST_F(MainProcedureTest, BreakIsLookedForRightBeforeTheInterpreterStarts) {
+  Run(" \\ZELK\\", DoorLines(33));
+  const std::vector<sim::Call>& calls = pc_.Calls();
+  const auto exec = std::find_if(calls.begin(), calls.end(),
+                                 [](const sim::Call& c) { return c.service == Service::Execute; });
+  ASSERT_NE(exec, calls.end());
+  // Only the system's trap handlers go back in between.
+  auto before = exec - 1;
+  while (before != calls.begin() && before->service == Service::SetInterruptVector) --before;
+  EXPECT_EQ(before->service, Service::BreakPending);
+  EXPECT_EQ(pc_.CallsOf(Service::BreakPending).size(), 1u);
+}
+
+// The COPY empties the door file before it writes: on a disk with room for CHAIN.OUT but
+// not for the grown door file it would end with no door file at all. `room` is what the
+// disk has left once CHAIN.OUT is written, against what the COPY needs beyond the room
+// the door file gives up.
+struct CopyRoomCase {
+  const char* name;
+  std::string line20;
+  int room;  // bytes beyond what the COPY needs; negative: short by that many
+  std::function<void(sim::SimulatedPc&)> set_up;
+  bool copied;
+};
+
+void PrintTo(const CopyRoomCase& row, std::ostream* out) { *out << row.name; }
+
+class CopyRoomTest : public MainProcedureTest, public testing::WithParamInterface<CopyRoomCase> {};
+
+TEST_P(CopyRoomTest, CopyThatCannotFitIsNeverStarted) {
+  const std::vector<std::string> lines = DoorLines(33, GetParam().line20);
+  const std::string door = AsDosText(lines);
+  const std::string fixed = AsChainOut(WithSpeed(lines, "9600"));
+  const long needed = static_cast<long>(fixed.size()) - static_cast<long>(door.size());
+  pc_.Disk().SetBytesLeft('C', static_cast<std::size_t>(static_cast<long>(fixed.size()) +
+                                                        std::max(needed, 0L) + GetParam().room));
+  GetParam().set_up(pc_);
+  const int status = Run(" \\ZELK\\", lines);
+  EXPECT_EQ(ChainOut(), fixed);
+  if (GetParam().copied) {
+    EXPECT_EQ(status, 6);
+    EXPECT_EQ(pc_.Output(dos::kStandardError), "");
+    EXPECT_EQ(pc_.Disk().File(kDoorFile), fixed);
+    return;
+  }
+  EXPECT_EQ(status, 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            FatalReport("QV: File status 34 on C:CHAIN.TXT", "00C2"));
+  EXPECT_TRUE(pc_.Execs().empty());
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), door) << "the door file is untouched";
+  EXPECT_EQ(pc_.Disk().OpenHandles(), 0u);
+}
+
+void NoFault(sim::SimulatedPc&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, CopyRoomTest,
+    testing::Values(CopyRoomCase{"GrownDoorFileFitsExactly", "", 0, NoFault, true},
+                    CopyRoomCase{"GrownDoorFileOneByteShort", "", -1, NoFault, false},
+                    CopyRoomCase{"GrownDoorFileFarShort", "", -4, NoFault, false},
+                    CopyRoomCase{"ShrunkDoorFileNeedsNoRoom", "19200", 0, NoFault, true},
+                    CopyRoomCase{"RefusedFreeSpaceQueryGoesOn", "", 0,
+                                 [](sim::SimulatedPc& pc) {
+                                   pc.AddFault({Service::GetDiskFreeSpace, 1, dos::kInvalidDrive});
+                                 },
+                                 true},
+                    CopyRoomCase{"UnknownDoorSizeGoesOn", "", 0,
+                                 [](sim::SimulatedPc& pc) {
+                                   pc.AddFault({Service::SeekFileEnd, 1, dos::kGeneralFailure});
+                                 },
+                                 true}),
+    [](const testing::TestParamInfo<CopyRoomCase>& row) { return row.param.name; });
+
+TEST_F(MainProcedureTest, RoomIsAskedOfTheDoorFilesDrive) {
+  pc_.Disk().AddFile("A:\\ZELK\\CHAIN.TXT", AsDosText(DoorLines(33)));
+  pc_.SetCommandTail(" A:\\ZELK\\");
+  EXPECT_EQ(pc_.RunProgram(), 6);
+  const std::vector<sim::Call> asked = pc_.CallsOf(Service::GetDiskFreeSpace);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].handle, 1) << "drive A:";
+}
 
 }  // namespace
 }  // namespace kvasdorn

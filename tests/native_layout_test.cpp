@@ -39,34 +39,28 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockRow{"StartsPastTheSegment", kProgram + 0x1000, 16, std::nullopt}),
     [](const testing::TestParamInfo<BlockRow>& row) { return row.param.name; });
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-struct EnvironmentRow {
+struct ReachRow {
   std::string name;
-  std::string copied;  // the room, filled from the start of the environment
-  std::string kept;    // the block the program sees
+  std::uint8_t mark;
+  std::uint16_t paragraphs;
+  std::size_t reach;
 };
 
-class WholeEnvironmentEntriesTest : public testing::TestWithParam<EnvironmentRow> {};
+class EnvironmentReachTest : public testing::TestWithParam<ReachRow> {};
 
-TEST_P(WholeEnvironmentEntriesTest, KeepsWholeEntriesAndAnEnd) {
-  std::vector<std::uint8_t> room = Bytes(GetParam().copied);
-  const std::size_t kept = WholeEnvironmentEntries(room);
-  EXPECT_EQ(std::string(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(kept)),
-            GetParam().kept);
+TEST_P(EnvironmentReachTest, ReadsAsFarAsTheBlockGoesUpTo32KiB) {
+  EXPECT_EQ(EnvironmentReach(GetParam().mark, GetParam().paragraphs), GetParam().reach);
 }
 
-using namespace std::string_literals;
-
-INSTANTIATE_TEST_SUITE_P(
-    Environments, WholeEnvironmentEntriesTest,
-    testing::Values(EnvironmentRow{"Fits", "COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0garbage"s,
-                                   "COMSPEC=Z:\\COMMAND.COM\0PATH=Z:\\\0\0"s},
-                    EnvironmentRow{"NoEntries", "\0\0rest"s, "\0"s},
-                    EnvironmentRow{"CutInAnEntry", "A=1\0B=22"s, "A=1\0\0"s},
-                    EnvironmentRow{"NoRoomForTheEnd", "A=1\0B=2\0"s, "A=1\0\0"s},
-                    EnvironmentRow{"FirstEntryTooLong", "COMSPEC=Z:\\COMMAND.COM"s, "\0"s}),
-    [](const testing::TestParamInfo<EnvironmentRow>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Blocks, EnvironmentReachTest,
+                         testing::Values(ReachRow{"DefaultBlock", 'M', 0x10, 256},
+                                         ReachRow{"LastBlockInTheChain", 'Z', 0x200, 8192},
+                                         ReachRow{"LargestDosAllows", 'M', 0x800, 0x8000},
+                                         ReachRow{"LargerBlockReadTo32KiB", 'M', 0x1000, 0x8000},
+                                         ReachRow{"NoControlBlockBefore", 0x00, 0x10, 0x8000}),
+                         [](const testing::TestParamInfo<ReachRow>& row) {
+                           return row.param.name;
+                         });
 
 TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {
   FileControlBlock fcb;
@@ -77,6 +71,50 @@ TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 12), "\3CHAIN   OUT");
   EXPECT_TRUE(std::all_of(bytes.begin() + 12, bytes.end(), [](std::uint8_t b) { return b == 0; }));
   EXPECT_EQ(ParsedFcb(bytes), fcb);
+}
+
+// FLAGS as each processor reads them back in real mode, after the entry code has cleared
+// bits 12-15 and after it has set them (bit 1 always reads 1).
+struct ProcessorRow {
+  std::string name;
+  std::uint16_t after_clearing;
+  std::uint16_t after_setting;
+  bool runs;
+};
+
+class ProcessorTest : public testing::TestWithParam<ProcessorRow> {};
+
+TEST_P(ProcessorTest, OnlyThe386AndLaterRun) {
+  EXPECT_EQ(IsThe386OrLater(GetParam().after_clearing, GetParam().after_setting), GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Processors, ProcessorTest,
+    testing::Values(ProcessorRow{"Intel8088", 0xF002, 0xF002, false},
+                    ProcessorRow{"Intel8086WithCarry", 0xF003, 0xF003, false},
+                    ProcessorRow{"Intel80286", 0x0002, 0x0002, false},
+                    ProcessorRow{"Intel80286WithInterruptsOn", 0x0202, 0x0202, false},
+                    ProcessorRow{"Intel80386", 0x0002, 0x7002, true},
+                    ProcessorRow{"Intel80486", 0x0202, 0x7202, true},
+                    ProcessorRow{"VirtualModeWithIoplFixed", 0x3002, 0x7002, true},
+                    ProcessorRow{"VirtualModeNestedTaskOnly", 0x0002, 0x4002, true}),
+    [](const testing::TestParamInfo<ProcessorRow>& row) { return row.param.name; });
+
+TEST(AllocationStrategyTest, OnlyTheStrategiesDosKnows) {
+  for (const std::uint16_t strategy : {0x00, 0x01, 0x02, 0x40, 0x41, 0x42, 0x80, 0x81, 0x82}) {
+    EXPECT_TRUE(IsAllocationStrategy(strategy)) << strategy;
+  }
+  EXPECT_FALSE(IsAllocationStrategy(0x03)) << "no such fit";
+  EXPECT_FALSE(IsAllocationStrategy(0xC0)) << "no such memory";
+  EXPECT_FALSE(IsAllocationStrategy(0x5800)) << "AX left by a DOS without the function";
+}
+
+TEST(ScreenRowsTest, LastRowFromTheBiosDataAreaOr25) {
+  EXPECT_EQ(ScreenRows(0), 25) << "before the EGA the byte is not kept";
+  EXPECT_EQ(ScreenRows(24), 25);
+  EXPECT_EQ(ScreenRows(42), 43);
+  EXPECT_EQ(ScreenRows(49), 50);
+  EXPECT_EQ(ScreenRows(0xFF), 25) << "no row count fits it";
 }
 
 TEST(TextScreenSegmentTest, MonochromeColourOrNone) {

@@ -250,9 +250,37 @@ TEST_F(RecordFileTest, InputOpensDenyWriteUnderDos3) {
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].path, "c:\\zelk\\chain.txt");
   EXPECT_EQ(opens[0].argument, 0x20) << "the access byte";
-  EXPECT_EQ(FileServices(), (std::vector<Service>{Service::OpenFile, Service::GetDeviceInformation,
-                                                  Service::SeekFile, Service::ReadFile,
-                                                  Service::SeekFile, Service::ReadFile}));
+  EXPECT_EQ(FileServices(),
+            (std::vector<Service>{Service::OpenFile, Service::GetDeviceInformation,
+                                  Service::SeekFile, Service::ReadFile, Service::SeekFileEnd,
+                                  Service::SeekFile, Service::ReadFile}));
+}
+
+// The sizes the room for the COPY is reckoned from: the door file's whole size, bytes
+// after its end mark included, and CHAIN.OUT's as it was written, end mark included.
+TEST_F(RecordFileTest, InputSizeIsTheWholeFileOutputSizeWhatWasWritten) {
+  pc.Disk().AddFile(kDoorPath, std::string("line\r\n\x1A") + std::string(3000, 'z'));
+  NamedFile door("\\ZELK\\CHAIN.TXT");
+  ASSERT_EQ(Open(door.file, true), kCallSucceeded);
+  EXPECT_EQ(door.file.Size(), 3007u);
+  EXPECT_EQ(door.file.Drive(), 3) << "C:";
+  NamedFile out("CHAIN.OUT", false, 9);
+  EXPECT_EQ(out.file.Size(), std::nullopt);
+  ASSERT_EQ(Open(out.file, false), kCallSucceeded);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(Write(out.file, std::string(70, 'w')), kCallSucceeded);
+  ASSERT_EQ(Close(out.file), kCallSucceeded);
+  EXPECT_EQ(out.file.Size(), pc.Disk().File(kOutPath)->size());
+  EXPECT_EQ(out.file.Size(), 1440u) << "20 lines of 70, CR LF between, CR, the end mark";
+}
+
+TEST_F(RecordFileTest, SizeDosWillNotGiveLeavesTheOpenAlone) {
+  pc.Disk().AddFile(kDoorPath, "line\r\n");
+  pc.AddFault({Service::SeekFileEnd, 1, dos::kGeneralFailure});
+  NamedFile door("\\ZELK\\CHAIN.TXT");
+  ASSERT_EQ(Open(door.file, true), kCallSucceeded);
+  EXPECT_EQ(door.file.Size(), std::nullopt);
+  ASSERT_EQ(Read(door.file), kCallSucceeded);
+  EXPECT_EQ(AsText(door.file.record).substr(0, 4), "line");
 }
 
 TEST_F(RecordFileTest, InputOpensInCompatibilityModeUnderDos2) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "process/termination.h"
+#include "process/trap_handlers.h"
 #include "sim/simulated_pc.h"
 #include "support/row_name.h"
 
@@ -178,6 +179,106 @@ TEST(ComspecLimitTest, PathLongerThanTheWorkAreaIsNotStarted) {
   });
   EXPECT_EQ(left, dos::kFileNotFound);
   EXPECT_TRUE(pc.Execs().empty());
+}
+
+// The interpreter's own faults go to the system's handlers; once it has returned, the
+// program's are back in place until the stop.
+TEST(TrapsAroundTheInterpreterTest, SystemHandlersWhileTheChildRuns) {
+  for (const bool starts : {true, false}) {
+    sim::SimulatedPc pc;
+    std::vector<dos::FarPointer> seen_by_child;
+    if (starts) {
+      pc.InstallProgram(kInterpreter, [&](sim::SimulatedPc& machine, const sim::ExecRecord&) {
+        seen_by_child = {machine.Vector(kDivideErrorVector), machine.Vector(kOverflowVector)};
+        return 0;
+      });
+    }
+    std::vector<dos::FarPointer> after_return;
+    pc.Run([&](ProcessState& process) {
+      SaveTraps(process);
+      InstallTraps(process);
+      RunCommand(process, "COPY A B", kHere);
+      after_return = {pc.Vector(kDivideErrorVector), pc.Vector(kOverflowVector)};
+      StopProgram(process, kHere);
+    });
+    if (starts) {
+      EXPECT_EQ(seen_by_child, (std::vector<dos::FarPointer>{pc.OriginalVector(kDivideErrorVector),
+                                                             pc.OriginalVector(kOverflowVector)}));
+    }
+    EXPECT_EQ(after_return, (std::vector<dos::FarPointer>{pc.TrapHandler(kDivideErrorVector),
+                                                          pc.TrapHandler(kOverflowVector)}))
+        << (starts ? "after the interpreter ran" : "after a refused start");
+    EXPECT_EQ(pc.Vector(kDivideErrorVector), pc.OriginalVector(kDivideErrorVector));
+    EXPECT_EQ(pc.Vector(kOverflowVector), pc.OriginalVector(kOverflowVector));
+  }
+}
+
+// DOS lets the environment grow to 32 KiB, and a variable set anew goes to its end.
+std::vector<std::string> Variables(std::size_t bytes) {
+  std::vector<std::string> entries;
+  for (std::size_t used = 0; used < bytes; used += 100) {
+    entries.push_back("V" + std::to_string(entries.size()) + "=" + std::string(90, 'v'));
+  }
+  return entries;
+}
+
+struct LargeEnvironmentCase {
+  const char* name;
+  std::vector<std::string> entries;
+  std::string path;
+};
+
+void PrintTo(const LargeEnvironmentCase& row, std::ostream* out) { *out << row.name; }
+
+class LargeEnvironmentTest : public testing::TestWithParam<LargeEnvironmentCase> {};
+
+TEST_P(LargeEnvironmentTest, WholeEnvironmentIsSearched) {
+  sim::SimulatedPc pc;
+  pc.SetEnvironment(GetParam().entries);
+  pc.Run([&](ProcessState& process) {
+    RunCommand(process, "COPY A B", kHere);
+    StopProgram(process, kHere);
+  });
+  ASSERT_EQ(pc.Execs().size(), 1u);
+  EXPECT_EQ(pc.Execs()[0].path, GetParam().path);
+}
+
+std::vector<std::string> With(std::vector<std::string> entries, const std::string& last) {
+  entries.push_back(last);
+  return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, LargeEnvironmentTest,
+    testing::Values(LargeEnvironmentCase{"ComspecSetAgainPast4KiB",
+                                         With(Variables(4600), "COMSPEC=C:\\COMMAND.COM"),
+                                         "C:\\COMMAND.COM"},
+                    LargeEnvironmentCase{"ComspecLastIn31KiB",
+                                         With(Variables(31 * 1024), "COMSPEC=C:\\4.COM"),
+                                         "C:\\4.COM"},
+                    LargeEnvironmentCase{"EntryLongerThanAPathBefore",
+                                         {"PATH=" + std::string(2000, 'p'), "COMSPEC=C:\\X.COM"},
+                                         "C:\\X.COM"},
+                    LargeEnvironmentCase{"LongestPathThatFits",
+                                         {"COMSPEC=C:\\" + std::string(252, 'P')},
+                                         "C:\\" + std::string(252, 'P')},
+                    LargeEnvironmentCase{"NoneIn31KiB", Variables(31 * 1024), ""}),
+    [](const testing::TestParamInfo<LargeEnvironmentCase>& row) { return row.param.name; });
+
+// The environment stays where the host keeps it: the search takes in no more of it than
+// the beginning of the entry it wants.
+TEST(ComspecSearchReachTest, ReadsNoFurtherThanTheEntryFound) {
+  sim::SimulatedPc pc;
+  std::vector<std::string> entries = {"COMSPEC=C:\\COMMAND.COM"};
+  for (const std::string& entry : Variables(20000)) entries.push_back(entry);
+  pc.SetEnvironment(entries);
+  pc.Run([&](ProcessState& process) {
+    RunCommand(process, "COPY A B", kHere);
+    StopProgram(process, kHere);
+  });
+  ASSERT_EQ(pc.Execs().size(), 1u);
+  EXPECT_EQ(pc.Execs()[0].path, "C:\\COMMAND.COM");
+  EXPECT_LE(pc.EnvironmentRead(), 8u + 255u + 2u);
 }
 
 }  // namespace

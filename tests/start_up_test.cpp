@@ -73,7 +73,7 @@ TEST(StartUpTest, StepsRunInOrder) {
 
 TEST(StartUpTest, DosOneIsRefused) {
   sim::SimulatedPc pc;
-  pc.SetVersion(1, 10);
+  pc.SetVersion(0, 0);
   pc.SetCommandTail(" \\ZELK\\");
   EXPECT_EQ(pc.RunProgram(), 99);
   EXPECT_EQ(pc.Output(dos::kStandardError), Report("QV: DOS 2.0 required", "0010"));
@@ -104,7 +104,7 @@ TEST(StartUpTest, RefusedResizeIsIgnored) {
 
 TEST(StartUpTest, TwoRunsShareNothing) {
   sim::SimulatedPc first;
-  first.SetVersion(1, 0);
+  first.SetVersion(0, 0);
   sim::SimulatedPc second;
   EXPECT_EQ(first.RunProgram(), 99);
   EXPECT_EQ(second.RunProgram(), 0);

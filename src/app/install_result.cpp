@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/copy_room.h"
 #include "app/request_locations.h"
 #include "process/run_command.h"
 #include "process/termination.h"
@@ -51,6 +52,7 @@ void InstallResult(ProcessState& process, DoorFiles& files) {
   CloseFile(process, files.door_in, CloseKind::OrdinaryClose, locations::kCloseDoorIn);
   CloseFile(process, files.door_out, CloseKind::OrdinaryClose, locations::kCloseDoorOut);
   const CopyCommand command = BuildCopyCommand(files);
+  StopUnlessCopyFits(process, files);
   RunCommand(process, command.UpToFirstZero(), locations::kRunCopy);
   process.return_code = SpeedExitStatus(files.door_in.record);
   StopProgram(process, locations::kStopAtEnd);

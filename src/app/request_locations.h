@@ -21,6 +21,7 @@ inline constexpr RequestLocation kReadRemainingLines{0x00A0};
 inline constexpr RequestLocation kWriteRemainingLines{0x00A8};
 inline constexpr RequestLocation kCloseDoorIn{0x00B4};
 inline constexpr RequestLocation kCloseDoorOut{0x00BA};
+inline constexpr RequestLocation kCheckCopyRoom{0x00C2};
 inline constexpr RequestLocation kRunCopy{0x00C8};
 inline constexpr RequestLocation kStopAtEnd{0x00E0};
 

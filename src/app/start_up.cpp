@@ -4,24 +4,9 @@
 #include "app/request_locations.h"
 #include "process/console.h"
 #include "process/termination.h"
+#include "process/trap_handlers.h"
 
 namespace kvasdorn {
-namespace {
-
-void SaveTraps(ProcessState& process) {
-  process.saved_traps.divide_error = process.dos.GetInterruptVector(kDivideErrorVector);
-  process.saved_traps.overflow = process.dos.GetInterruptVector(kOverflowVector);
-  process.saved_traps.saved = true;
-}
-
-void InstallTraps(ProcessState& process) {
-  // Nothing on the program's paths ever enters them.
-  process.dos.SetInterruptVector(kDivideErrorVector, process.dos.TrapHandler(kDivideErrorVector));
-  process.dos.SetInterruptVector(kOverflowVector, process.dos.TrapHandler(kOverflowVector));
-}
-
-}  // namespace
-
 ProgramParameter StartUp(ProcessState& process) {
   // The process's working state (ReturnCode 0, no option set) is that of a new
   // ProcessState: each run builds its own.

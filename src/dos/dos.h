@@ -24,6 +24,7 @@ inline constexpr std::uint16_t kAccessDenied = 5;
 inline constexpr std::uint16_t kInsufficientMemory = 8;
 inline constexpr std::uint16_t kBadEnvironment = 10;
 inline constexpr std::uint16_t kBadFormat = 11;
+inline constexpr std::uint16_t kInvalidDrive = 0x0F;
 inline constexpr std::uint16_t kWriteProtected = 0x13;
 inline constexpr std::uint16_t kDriveNotReady = 0x15;
 inline constexpr std::uint16_t kGeneralFailure = 0x1F;
@@ -82,6 +83,13 @@ struct VideoMode {
   // The host has no PC video at all (a terminal): the console draws by writing its
   // bytes to standard output and the terminal applies the drawing rules itself.
   bool terminal = false;
+  std::uint8_t rows = 25;
+};
+
+// What function 36h tells of a drive's free room, in the cluster that DOS hands out.
+struct DiskSpace {
+  std::uint32_t cluster_bytes = 0;  // sectors per cluster times bytes per sector
+  std::uint32_t free_clusters = 0;
 };
 
 struct CursorPosition {
@@ -116,8 +124,10 @@ class Dos {
   virtual std::uint16_t ResizeProgramBlock() = 0;  // 4Ah on our own block; error or 0
   virtual Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) = 0;  // 48h
   virtual std::uint16_t FreeMemory(MemoryBlock block) = 0;                    // 49h
-  virtual std::span<const std::uint8_t> CommandTail() = 0;       // PSP 81h, up to its CR
-  virtual std::span<const std::uint8_t> EnvironmentBlock() = 0;  // name=value\0...\0
+  virtual std::span<const std::uint8_t> CommandTail() = 0;  // PSP 81h, up to its CR
+  // Copies the environment block (name=value\0...\0) from `offset` into `into`, as much
+  // as it holds, and returns how many bytes it copied: 0 past the block's end.
+  virtual std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) = 0;
   // Bytes between the current stack position and the base of the stack segment.
   virtual std::size_t StackRoom() = 0;
   [[noreturn]] virtual void Terminate(std::uint8_t return_code) = 0;  // 4Ch
@@ -134,11 +144,18 @@ class Dos {
   virtual Outcome<std::uint16_t> WriteFile(Handle handle,
                                            std::span<const std::uint8_t> bytes) = 0;   // 40h
   virtual Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) = 0;  // 42h, 00h
-  virtual Outcome<std::uint16_t> GetDeviceInformation(Handle handle) = 0;              // 44h, 00h
+  virtual Outcome<std::uint32_t> SeekFileEnd(Handle handle) = 0;  // 42h, 02h by 0: the size
+  virtual Outcome<std::uint16_t> GetDeviceInformation(Handle handle) = 0;  // 44h, 00h
   virtual std::uint16_t GetExtendedError() = 0;  // 59h; AX, the error of the last failed call
+  // 36h; `drive` 1 is A:. Fails (AX FFFFh on DOS) for a drive DOS does not know.
+  virtual Outcome<DiskSpace> GetDiskFreeSpace(std::uint8_t drive) = 0;
 
   // --- Console and programs ---
   virtual void CheckInputStatus() = 0;  // 0Bh
+  // 0Bh with the program's own INT 23h in place for that one call, so that a keyboard
+  // break typed earlier (Ctrl-C, Ctrl-Break) is found instead of ending the process:
+  // true when there was one. DOS takes it from the keyboard.
+  virtual bool BreakPending() = 0;
   // 29h with parse control 01h: parses `text` from its start into `fcb` and returns how
   // many bytes the parse took (leading separators included).
   virtual std::size_t ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) = 0;

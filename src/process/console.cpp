@@ -109,7 +109,6 @@ void DrawOnScreen(dos::Dos& dos, ConsoleState& console, std::span<const std::uin
 
 constexpr std::uint16_t kConsoleParagraphs = 4;
 constexpr std::size_t kLongestText = 1023;
-constexpr std::uint8_t kRows = 25;
 constexpr std::uint16_t kBlankedCells = 2000;
 constexpr std::uint8_t kPlainAttribute = 0x07;
 constexpr std::string_view kNotCompatible = "QV: IBM compatibility required";
@@ -134,7 +133,7 @@ ConsoleRoute RouteOfStandardOutput(dos::Dos& dos) {
 void SetUpConsole(ProcessState& process, RequestLocation where) {
   ConsoleState& console = process.console;
   const dos::VideoMode video = process.dos.GetVideoMode();
-  console.rows = kRows;
+  console.rows = video.rows;
   console.columns = video.columns;
   console.attribute = kPlainAttribute;
   if (video.terminal) {

@@ -18,6 +18,7 @@ struct SavedTraps {
   dos::FarPointer divide_error;
   dos::FarPointer overflow;
   bool saved = false;
+  bool installed = false;  // the program's own are in the vectors now
 };
 
 struct ProcessState {

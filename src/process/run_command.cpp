@@ -3,20 +3,25 @@
 #include "process/run_command.h"
 
 #include <algorithm>
+#include <array>
 
 #include "dos/dos_text.h"
 #include "process/process_state.h"
 #include "process/termination.h"
+#include "process/trap_handlers.h"
 
 namespace kvasdorn {
 namespace {
 
 constexpr std::size_t kWorkArea = 246;
 constexpr std::size_t kStackReserve = 576;
-// Host paths are longer than DOS's 77 characters; past this the start is refused.
-constexpr std::size_t kLongestInterpreterPath = 255;
 constexpr std::string_view kRunOnce = "/C ";
 constexpr std::string_view kInterpreterEntry = "COMSPEC=";
+constexpr std::string_view kBreakMessage = "QV: Break";
+// The beginning of an entry as far as the search needs it: the name and the longest path
+// with one character more, or the zero byte that ends the value.
+constexpr std::size_t kEntryWindow = kInterpreterEntry.size() + kLongestInterpreterPath + 2;
+constexpr std::uint8_t kEntryEnd = 0;
 
 void CheckStackRoom(ProcessState& process, RequestLocation where) {
   if (process.dos.StackRoom() < kWorkArea + kStackReserve) {
@@ -24,7 +29,19 @@ void CheckStackRoom(ProcessState& process, RequestLocation where) {
   }
 }
 
-std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_view> text) {
+// A fault of the interpreter, or of what it runs, is theirs and goes to the system's
+// handlers; once it has returned, a fault is the program's again.
+std::uint16_t ExecuteWithSystemTraps(ProcessState& process, std::string_view path,
+                                     const dos::ExecParameterBlock& block) {
+  const bool ours = process.saved_traps.installed;
+  if (ours) PutBackTraps(process);
+  const std::uint16_t error = process.dos.Execute(path, block);
+  if (ours) InstallTraps(process);
+  return error;
+}
+
+std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_view> text,
+                               RequestLocation where) {
   if (text && text->size() > kLongestCommandText) return dos::kBadFormat;
   const CommandTail tail = BuildCommandTail(text);
   const std::span<const std::uint8_t> words = tail.Bytes().subspan(text ? kCommandTextOffset : 1);
@@ -34,10 +51,13 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
   process.dos.ParseFileName(words.subspan(parsed), second_fcb);
   const dos::ExecParameterBlock block{0, tail.Bytes(), &first_fcb, &second_fcb};
 
-  const std::string_view path =
-      FindInterpreterPath(process.dos.EnvironmentBlock()).value_or(std::string_view());
-  if (path.size() > kLongestInterpreterPath) return dos::kFileNotFound;
-  const std::uint16_t error = process.dos.Execute(path, block);
+  const InterpreterPath path = FindInterpreterPath(process.dos).value_or(InterpreterPath());
+  if (path.Size() > kLongestInterpreterPath) return dos::kFileNotFound;
+  // A break typed while the program ran must not be the first thing the interpreter
+  // meets: its COPY would stop half done and leave no door file. DOS's own stop would end
+  // us with a status a batch file may take for a speed, so the program stops itself.
+  if (process.dos.BreakPending()) AbortProgram(process, kBreakMessage, nullptr, where);
+  const std::uint16_t error = ExecuteWithSystemTraps(process, path.View(), block);
   if (error != 0) return error & 0xFF;
   process.dos.GetChildReturnCode();  // fetched so DOS lets go of it; the result is not ours
   return 0;
@@ -62,23 +82,38 @@ CommandTail BuildCommandTail(std::optional<std::string_view> text) {
   return tail;
 }
 
-std::optional<std::string_view> FindInterpreterPath(std::span<const std::uint8_t> environment) {
-  const std::string_view block(reinterpret_cast<const char*>(environment.data()),
-                               environment.size());
+std::optional<InterpreterPath> FindInterpreterPath(dos::Dos& dos) {
+  std::array<std::uint8_t, kEntryWindow> window;
   std::size_t at = 0;
-  while (at < block.size() && block[at] != '\0') {
-    const std::size_t end = std::min(block.find('\0', at), block.size());
-    const std::string_view entry = block.substr(at, end - at);
-    if (entry.starts_with(kInterpreterEntry)) return entry.substr(kInterpreterEntry.size());
-    at = end + 1;
+  for (;;) {
+    std::size_t got = dos.ReadEnvironment(at, window);
+    if (got == 0 || window[0] == kEntryEnd) return std::nullopt;
+    const std::string_view seen(reinterpret_cast<const char*>(window.data()), got);
+    if (seen.starts_with(kInterpreterEntry)) {
+      const std::string_view value = seen.substr(kInterpreterEntry.size());
+      // A value the block's end cuts off is no entry; one longer than the window shows
+      // as one character too many.
+      const std::size_t end = value.find('\0');
+      if (end == std::string_view::npos && got < window.size()) return std::nullopt;
+      return InterpreterPath(value.substr(0, std::min(end, kLongestInterpreterPath + 1)));
+    }
+    // Any other entry is skipped up to its zero byte, however long it is.
+    std::size_t end = seen.find('\0');
+    while (end == std::string_view::npos) {
+      if (got < window.size()) return std::nullopt;
+      at += got;
+      got = dos.ReadEnvironment(at, window);
+      const std::string_view more(reinterpret_cast<const char*>(window.data()), got);
+      end = more.find('\0');
+    }
+    at += end + 1;
   }
-  return std::nullopt;
 }
 
 std::uint16_t RunCommand(ProcessState& process, std::optional<std::string_view> text,
                          RequestLocation where) {
   CheckStackRoom(process, where);
-  return StartInterpreter(process, text);
+  return StartInterpreter(process, text, where);
 }
 
 }  // namespace kvasdorn

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "dos/dos.h"
+#include "process/bounded_text.h"
 #include "process/request_location.h"
 
 namespace kvasdorn {
@@ -33,9 +35,16 @@ struct CommandTail {
 // be at most kLongestCommandText characters.
 CommandTail BuildCommandTail(std::optional<std::string_view> text);
 
+// Host paths are longer than DOS's 77 characters; past this the start is refused.
+inline constexpr std::size_t kLongestInterpreterPath = 255;
+// One character more than the longest path, so that a longer one shows as such.
+using InterpreterPath = BoundedText<kLongestInterpreterPath + 1>;
+
 // The value of the first entry that starts exactly "COMSPEC=", or nothing. There is no
-// default and no search: the value is used as it stands.
-std::optional<std::string_view> FindInterpreterPath(std::span<const std::uint8_t> environment);
+// default and no search: the value is used as it stands. The environment is read where
+// the host keeps it, one entry's beginning at a time, so that however large it is only
+// the value is copied; a value longer than the longest path comes back one longer.
+std::optional<InterpreterPath> FindInterpreterPath(dos::Dos& dos);
 
 // Waits until the interpreter has ended. Gives 0 when it could be started, DOS's error
 // for the failed start otherwise; the interpreter's own exit code is not the program's.

@@ -8,6 +8,7 @@
 #include "dos/dos_text.h"
 #include "process/console.h"
 #include "process/process_state.h"
+#include "process/trap_handlers.h"
 
 namespace kvasdorn {
 namespace {
@@ -59,12 +60,6 @@ FatalReport BuildFatalReport(std::string_view message, const RegisteredFile* sub
 }
 
 namespace {
-
-void PutBackTraps(ProcessState& process) {
-  if (!process.saved_traps.saved) return;
-  process.dos.SetInterruptVector(kDivideErrorVector, process.saved_traps.divide_error);
-  process.dos.SetInterruptVector(kOverflowVector, process.saved_traps.overflow);
-}
 
 void CloseOpenFiles(ProcessState& process, RequestLocation where) {
   for (RegisteredFile* file = process.file_registry.Front(); file != nullptr;

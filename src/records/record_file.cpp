@@ -224,6 +224,10 @@ FileStatus RecordFileOperations::OpenForInput(ProcessState& process, RecordFile&
   if (beginning == Beginning::RecordHeader) {
     return GiveUpOpenFile(process, file, opened.value, kStatusBadName);
   }
+  // Only the room for the COPY is reckoned from it: a size DOS will not give is no
+  // reason to stop.
+  const dos::Outcome<std::uint32_t> end = dos.SeekFileEnd(opened.value);
+  file.size_ = end.Failed() ? std::nullopt : std::optional(end.value);
   file.block_.read_failed = false;
   FillBlock(dos, opened.value, file.block_, 0);
   if (file.block_.read_failed) {
@@ -259,6 +263,7 @@ FileStatus RecordFileOperations::OpenForOutput(ProcessState& process, RecordFile
   // Names of this program always give disk files; the answer changes nothing.
   dos.GetDeviceInformation(created.value);
   file.handle_ = created.value;
+  file.size_ = 0;
   file.block_.handle_position = 0;  // a file DOS has just created is at its start
   file.line_end_pending_ = false;
   file.state_ = OpenState::OpenForOutput;
@@ -302,6 +307,7 @@ FileStatus RecordFileOperations::CloseTheFile(ProcessState& process, RecordFile&
   FileStatus status = kStatusSuccess;
   if (output) {
     status = FinishOutput(process.dos, file);
+    file.size_ = file.block_.position + static_cast<std::uint32_t>(file.block_.offset);
   } else {
     process.dos.CloseFile(file.handle_);
   }
@@ -323,6 +329,11 @@ bool RecordFile::IsOpen() const {
 
 void RecordFile::Close(ProcessState& process, CloseKind kind, RequestLocation where) {
   CloseFile(process, *this, kind, where);
+}
+
+std::optional<std::uint8_t> RecordFile::Drive() const {
+  if (!name_parts_) return std::nullopt;
+  return name_parts_->drive;
 }
 
 std::optional<ShortNameText> RecordFile::ShortName() const {

@@ -44,6 +44,11 @@ class RecordFile final : public RegisteredFile {
   FileStatus Status() const { return status_; }
   // The columns the last line read reached; the record is padding after them.
   std::size_t LineLength() const { return line_length_; }
+  // In bytes: an input file's as DOS gave it at the open, an output file's as the program
+  // wrote it up to its close. Empty when DOS would not tell, or nothing is known yet.
+  std::optional<std::uint32_t> Size() const { return size_; }
+  // The drive the name parts recorded at the last open (1 is A:), once there are any.
+  std::optional<std::uint8_t> Drive() const;
 
   // The 1,024-byte block through which the file's bytes pass, taken from DOS memory at
   // open and given back at close.
@@ -75,6 +80,7 @@ class RecordFile final : public RegisteredFile {
   dos::Handle handle_ = 0;
   Block block_;
   std::size_t line_length_ = kRecordLength;
+  std::optional<std::uint32_t> size_;
   bool line_end_pending_ = false;  // the last line written still waits for its LF
   bool registered_ = false;
 };

@@ -15,7 +15,8 @@
 namespace kvasdorn::dosbox {
 namespace {
 
-constexpr std::string_view kPrograms[] = {"KVASDORN.COM", "SCRDUMP.COM", "VECTORS.COM", "TRAP.COM"};
+constexpr std::string_view kPrograms[] = {"KVASDORN.COM", "SCRDUMP.COM",  "VECTORS.COM",
+                                          "TRAP.COM",     "STRATEGY.COM", "TALL.COM"};
 constexpr std::string_view kConfiguration =
     "[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
     "[cpu]\ncycles=max\n";

@@ -8,33 +8,33 @@ namespace kvasdorn::dosbox {
 namespace {
 
 constexpr std::size_t kCellBytes = 2;
-constexpr std::size_t kDumpBytes = kRows * kColumns * kCellBytes + 2;
 
-ScreenDump ClearedScreen() {
+ScreenDump ClearedScreen(int rows) {
   ScreenDump screen;
-  screen.rows.assign(kRows, std::string(kColumns, ' '));
-  screen.attributes.assign(kRows * kColumns, kNormalAttribute);
+  screen.rows.assign(static_cast<std::size_t>(rows), std::string(kColumns, ' '));
+  screen.attributes.assign(static_cast<std::size_t>(rows) * kColumns, kNormalAttribute);
   return screen;
 }
 
 }  // namespace
 
-ScreenDump ParseScreenDump(std::string_view bytes) {
-  if (bytes.size() != kDumpBytes) {
+ScreenDump ParseScreenDump(std::string_view bytes, int rows) {
+  const std::size_t dump_bytes = static_cast<std::size_t>(rows) * kColumns * kCellBytes + 2;
+  if (bytes.size() != dump_bytes) {
     throw std::runtime_error("a screen dump of " + std::to_string(bytes.size()) + " bytes");
   }
-  ScreenDump screen = ClearedScreen();
-  for (int cell = 0; cell < kRows * kColumns; ++cell) {
+  ScreenDump screen = ClearedScreen(rows);
+  for (int cell = 0; cell < rows * kColumns; ++cell) {
     screen.rows[cell / kColumns][cell % kColumns] = bytes[cell * kCellBytes];
     screen.attributes[cell] = static_cast<std::uint8_t>(bytes[cell * kCellBytes + 1]);
   }
-  screen.cursor_row = static_cast<std::uint8_t>(bytes[kDumpBytes - 2]);
-  screen.cursor_column = static_cast<std::uint8_t>(bytes[kDumpBytes - 1]);
+  screen.cursor_row = static_cast<std::uint8_t>(bytes[dump_bytes - 2]);
+  screen.cursor_column = static_cast<std::uint8_t>(bytes[dump_bytes - 1]);
   return screen;
 }
 
-ScreenDump Teletype(std::string_view bytes) {
-  ScreenDump screen = ClearedScreen();
+ScreenDump Teletype(std::string_view bytes, int rows) {
+  ScreenDump screen = ClearedScreen(rows);
   int& row = screen.cursor_row;
   int& column = screen.cursor_column;
   for (const char byte : bytes) {

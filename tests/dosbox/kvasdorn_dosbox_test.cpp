@@ -119,6 +119,30 @@ std::vector<CompleteRun> CompleteRuns() {
        "\\DOS2\\ZELK\\",
        {"VER SET 2 0"},
        {"VER SET 5 0"}},
+      // A VERSION= setting may make DOS answer function 30h with major version 1: a DOS
+      // that answers has handles.
+      {"DOSONE",
+       "C/DOSONE/ZELK",
+       "C/DOSONE/WORK",
+       SampleBoard(),
+       "\\DOSONE\\ZELK\\",
+       {"VER SET 1 0"},
+       {"VER SET 5 0"}},
+      // Last fit, left by another program, hands out blocks from the top of memory.
+      {"LASTFIT",
+       "C/LASTFIT/ZELK",
+       "C/LASTFIT/WORK",
+       SampleBoard(),
+       "\\LASTFIT\\ZELK\\",
+       {"C:\\STRATEGY.COM C:\\LASTFIT\\SB.BIN 2"},
+       {"C:\\STRATEGY.COM C:\\LASTFIT\\SA.BIN 0"}},
+      {"BESTFIT",
+       "C/BESTFIT/ZELK",
+       "C/BESTFIT/WORK",
+       SampleBoard(),
+       "\\BESTFIT\\ZELK\\",
+       {"C:\\STRATEGY.COM C:\\BESTFIT\\SB.BIN 1"},
+       {"C:\\STRATEGY.COM C:\\BESTFIT\\SA.BIN 0"}},
       {"RELATIVE", "C/RELATIVE/BOARD", "C/RELATIVE", Door(33, "2400", "9600"), "BOARD\\", {}, {}},
       {"DRIVE", "D/ZELK", "C/DRIVE/WORK", Door(33), "D:\\ZELK\\", {}, {}},
       LongParameterRun(56),
@@ -221,6 +245,9 @@ void Prepare(Suite& suite) {
   run.MakeDirectory("C/DOS1/WORK");
   run.Add({"DOS1", "\\DOS1\\WORK", {"VER SET 0 0"}, Kvasdorn("\\DOS1\\ZELK\\"), {"VER SET 5 0"}});
   run.Add({"TRAP", "\\TRAP", {}, "C:\\TRAP.COM C:\\TRAP\\VD.BIN", {}});
+  // 80x50 through the VGA's 8x8 font, the cursor on the bottom row.
+  run.Add(
+      {"TALL", "\\TALL", {"C:\\TALL.COM 50"}, Kvasdorn(""), {"C:\\TALL.COM C:\\TALL\\TALL.DMP"}});
 }
 
 Suite& TheSuite() {
@@ -304,6 +331,15 @@ INSTANTIATE_TEST_SUITE_P(Boards, CompleteRunTest, testing::ValuesIn(CompleteRuns
                          [](const testing::TestParamInfo<CompleteRun>& row) {
                            return row.param.name;
                          });
+
+// The program runs under first fit and leaves the caller's strategy as it found it.
+TEST_F(KvasdornDosboxTest, AllocationStrategyIsTheCallersAgain) {
+  for (const auto& [name, strategy] :
+       {std::pair{"LASTFIT", '\x02'}, std::pair{"BESTFIT", '\x01'}}) {
+    EXPECT_EQ(DosFile(std::string("C/") + name + "/SB.BIN"), std::string("\0\0", 2)) << name;
+    EXPECT_EQ(DosFile(std::string("C/") + name + "/SA.BIN"), std::string({strategy, '\0'})) << name;
+  }
+}
 
 TEST_F(KvasdornDosboxTest, TypicalBoardEndsWithSix) {
   EXPECT_EQ(Run().Outcome("TYPICAL").status, "6");
@@ -397,13 +433,31 @@ TEST_F(KvasdornDosboxTest, DivideErrorIsReportedAndItsTrapUndone) {
   EXPECT_EQ(outcome.vectors_after, outcome.vectors_before);
 }
 
+// The usage message at the cursor on the bottom row of 50: the whole screen scrolls up
+// one row, so the mark on its second row is now on the first.
+TEST_F(KvasdornDosboxTest, FiftyRowScreenScrollsWhole) {
+  constexpr int kTallRows = 50;
+  const PosixOutcome posix = RunPosix(NoParameter());
+  const CaseOutcome outcome = Run().Outcome("TALL");
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  const std::optional<std::string> dump = DosFile("C/TALL/TALL.DMP");
+  ASSERT_TRUE(dump);
+  const ScreenDump shown = ParseScreenDump(*dump, kTallRows);
+  std::string drawn = "U";
+  for (int row = 0; row < kTallRows - 2; ++row) drawn += "\r\n";
+  const ScreenDump expected = Teletype(drawn + posix.output, kTallRows);
+  EXPECT_EQ(shown.rows, expected.rows);
+  EXPECT_EQ(shown.cursor_row, kTallRows - 1);
+  EXPECT_EQ(shown.cursor_column, 0);
+}
+
 std::vector<std::string> AllCaseNames() {
   std::vector<std::string> names;
   for (const CompleteRun& complete : CompleteRuns()) names.push_back(complete.name);
   for (const ShownRun& shown : ShownRuns()) names.push_back(shown.name);
   for (const ShownRun& shown : RedirectedRuns()) names.push_back(shown.name);
   for (const NoInterpreterRun& none : NoInterpreterRuns()) names.push_back(none.name);
-  for (const char* name : {"READONLY", "DOS1", "TRAP"}) names.push_back(name);
+  for (const char* name : {"READONLY", "DOS1", "TRAP", "TALL"}) names.push_back(name);
   return names;
 }
 

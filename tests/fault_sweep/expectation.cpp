@@ -119,8 +119,11 @@ Reports AllocationReports(const Walk& walk) {
 
 // The reports a failed call may make the program write, when it is one that ends the run.
 // Every failure not named here is one the program goes past: a refused resize, close of
-// the door file, free, device query or message write, a refused EXEC, and the probe of an
-// existing CHAIN.OUT (whose failure only means it is not of another organisation).
+// the door file, free, device query or message write, a refused EXEC, the probe of an
+// existing CHAIN.OUT (whose failure only means it is not of another organisation), and
+// the two questions the room for the COPY is reckoned from, the door file's size at its
+// open (42h from the end) and the drive's free room (36h): unanswered, the COPY goes
+// ahead as it always did.
 Reports ReportsOf(const sim::Call& call, bool cut_short, const Walk& walk, const Board& board) {
   const std::string refusal = StatusOfRefusal(call.error);
   switch (call.service) {

@@ -101,9 +101,9 @@ std::span<const std::uint8_t> FaultInjectingDos::CommandTail() {
   return host_.CommandTail();
 }
 
-std::span<const std::uint8_t> FaultInjectingDos::EnvironmentBlock() {
-  Enter(Service::EnvironmentBlock);
-  return host_.EnvironmentBlock();
+std::size_t FaultInjectingDos::ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) {
+  Enter(Service::ReadEnvironment);
+  return host_.ReadEnvironment(offset, into);
 }
 
 std::size_t FaultInjectingDos::StackRoom() {
@@ -179,6 +179,22 @@ dos::Outcome<std::uint32_t> FaultInjectingDos::SeekFile(dos::Handle handle,
   return moved;
 }
 
+dos::Outcome<std::uint32_t> FaultInjectingDos::SeekFileEnd(dos::Handle handle) {
+  if (const std::uint16_t error = Enter(Service::SeekFileEnd, handle)) return {0, Refuse(error)};
+  const auto moved = host_.SeekFileEnd(handle);
+  Finish(moved.error);
+  return moved;
+}
+
+dos::Outcome<dos::DiskSpace> FaultInjectingDos::GetDiskFreeSpace(std::uint8_t drive) {
+  if (const std::uint16_t error = Enter(Service::GetDiskFreeSpace, drive)) {
+    return {{}, Refuse(error)};
+  }
+  const auto space = host_.GetDiskFreeSpace(drive);
+  Finish(space.error);
+  return space;
+}
+
 dos::Outcome<std::uint16_t> FaultInjectingDos::GetDeviceInformation(dos::Handle handle) {
   if (const std::uint16_t error = Enter(Service::GetDeviceInformation, handle)) {
     return {0, Refuse(error)};
@@ -197,6 +213,11 @@ std::uint16_t FaultInjectingDos::GetExtendedError() {
 void FaultInjectingDos::CheckInputStatus() {
   Enter(Service::CheckInputStatus);
   host_.CheckInputStatus();
+}
+
+bool FaultInjectingDos::BreakPending() {
+  Enter(Service::BreakPending);
+  return host_.BreakPending();
 }
 
 std::size_t FaultInjectingDos::ParseFileName(std::span<const std::uint8_t> text,

@@ -37,7 +37,7 @@ class FaultInjectingDos final : public dos::Dos {
   dos::Outcome<dos::MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
   std::uint16_t FreeMemory(dos::MemoryBlock block) override;
   std::span<const std::uint8_t> CommandTail() override;
-  std::span<const std::uint8_t> EnvironmentBlock() override;
+  std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) override;
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
   std::uint8_t GetCurrentDrive() override;
@@ -49,9 +49,12 @@ class FaultInjectingDos final : public dos::Dos {
   dos::Outcome<std::uint16_t> WriteFile(dos::Handle handle,
                                         std::span<const std::uint8_t> bytes) override;
   dos::Outcome<std::uint32_t> SeekFile(dos::Handle handle, std::uint32_t position) override;
+  dos::Outcome<std::uint32_t> SeekFileEnd(dos::Handle handle) override;
   dos::Outcome<std::uint16_t> GetDeviceInformation(dos::Handle handle) override;
   std::uint16_t GetExtendedError() override;
+  dos::Outcome<dos::DiskSpace> GetDiskFreeSpace(std::uint8_t drive) override;
   void CheckInputStatus() override;
+  bool BreakPending() override;
   std::size_t ParseFileName(std::span<const std::uint8_t> text,
                             dos::FileControlBlock& fcb) override;
   std::uint16_t Execute(std::string_view path, const dos::ExecParameterBlock& block) override;

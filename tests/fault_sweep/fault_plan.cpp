@@ -22,6 +22,8 @@ std::vector<std::uint16_t> RefusalsOf(sim::Service service) {
   if (service == sim::Service::AllocateMemory || service == sim::Service::Execute) {
     errors.push_back(dos::kInsufficientMemory);
   }
+  // The one refusal DOS gives function 36h (AX FFFFh): a drive it does not know.
+  if (service == sim::Service::GetDiskFreeSpace) errors.push_back(dos::kInvalidDrive);
   return errors;
 }
 

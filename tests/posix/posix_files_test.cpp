@@ -194,6 +194,39 @@ TEST_F(PosixFiles, SeekWriteAndReadBack) {
   host_.CloseFile(created.value);
 }
 
+// The seek to the end moves the handle: the next seek to where it stood before must
+// really go there.
+TEST_F(PosixFiles, SeekToTheEndGivesTheSizeAndMovesTheHandle) {
+  const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
+  ASSERT_FALSE(created.Failed());
+  EXPECT_EQ(host_.WriteFile(created.value, Bytes("0123456789")).value, 10);
+  EXPECT_EQ(host_.SeekFile(created.value, 0).value, 0u);
+  const Outcome<std::uint32_t> end = host_.SeekFileEnd(created.value);
+  ASSERT_FALSE(end.Failed());
+  EXPECT_EQ(end.value, 10u);
+  EXPECT_EQ(host_.SeekFile(created.value, 0).value, 0u);
+  EXPECT_EQ(ReadAll(created.value), "0123456789");
+  host_.CloseFile(created.value);
+}
+
+TEST_F(PosixFiles, SizeOfFourGibibytesIsRefusedNotWrapped) {
+  const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
+  ASSERT_FALSE(created.Failed());
+  ASSERT_EQ(ftruncate(created.value, off_t{1} << 32), 0);
+  const Outcome<std::uint32_t> end = host_.SeekFileEnd(created.value);
+  EXPECT_TRUE(end.Failed());
+  EXPECT_EQ(end.error, kGeneralFailure);
+  host_.CloseFile(created.value);
+}
+
+// kvasdorn-command replaces the door file whole or not at all: the COPY always has room.
+TEST_F(PosixFiles, FreeRoomIsAlwaysEnough) {
+  const Outcome<DiskSpace> space = host_.GetDiskFreeSpace(kCurrentDriveNumber + 1);
+  ASSERT_FALSE(space.Failed());
+  EXPECT_GE(std::uint64_t{space.value.cluster_bytes} * space.value.free_clusters,
+            std::uint64_t{0xFFFFFFFF});
+}
+
 TEST_F(PosixFiles, WritingNoBytesCutsTheFileAtItsPosition) {
   const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
   ASSERT_FALSE(created.Failed());

@@ -16,6 +16,7 @@
 #include "dos/host.h"
 #include "dos/parse_file_name.h"
 #include "posix/posix_test_support.h"
+#include "support/environment_text.h"
 
 namespace kvasdorn::dos::posix {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(PosixHostServices, CommandTailComesFromTheArguments) {
 }
 
 TEST_F(PosixHostServices, EnvironmentBlockComesFromTheEnvironment) {
-  EXPECT_EQ(AsText(host_.EnvironmentBlock()), std::string("COMSPEC=/bin/kc\0A=1\0\0", 21));
+  EXPECT_EQ(testing_support::WholeEnvironment(host_), std::string("COMSPEC=/bin/kc\0A=1\0\0", 21));
 }
 
 TEST_F(PosixHostServices, ParseFileNameIsDosOwnParse) {
@@ -156,7 +157,7 @@ TEST_F(PosixHostServices, NoScreenMemoryAndHarmlessBiosServices) {
 // which check failed.
 void CheckStartedHost(Dos& host) {
   const std::string tail = AsText(host.CommandTail());
-  const std::string environment = AsText(host.EnvironmentBlock());
+  const std::string environment = testing_support::WholeEnvironment(host);
   struct sigaction now {};
   sigaction(SIGPIPE, nullptr, &now);
   if (tail != " \\ZELK\\ x y\r") _exit(1);

@@ -276,4 +276,11 @@ dos::Outcome<std::uint32_t> SimDisk::Seek(dos::Handle handle, std::uint32_t posi
   return {position, 0};
 }
 
+dos::Outcome<std::uint32_t> SimDisk::SeekToEnd(dos::Handle handle) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return {0, kInvalidHandle};
+  open->second.position = static_cast<std::uint32_t>(files_.at(open->second.path).size());
+  return {open->second.position, 0};
+}
+
 }  // namespace kvasdorn::sim

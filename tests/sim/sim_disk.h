@@ -73,6 +73,8 @@ class SimDisk {
   // A write of no bytes cuts or extends the file to the handle's position.
   dos::Outcome<std::uint16_t> Write(dos::Handle handle, std::span<const std::uint8_t> bytes);
   dos::Outcome<std::uint32_t> Seek(dos::Handle handle, std::uint32_t position);
+  dos::Outcome<std::uint32_t> SeekToEnd(dos::Handle handle);
+  bool HasDrive(char drive_letter) const { return drives_.count(drive_letter) != 0; }
   bool IsOpen(dos::Handle handle) const { return handles_.count(handle) != 0; }
 
   // The full upper-case path a DOS path names, or the DOS error for a bad one.

@@ -5,10 +5,12 @@
 
 namespace kvasdorn::sim {
 
-void SimScreen::SetMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t attribute) {
+void SimScreen::SetMode(std::uint8_t mode, std::uint8_t columns, std::uint8_t attribute,
+                        std::uint8_t rows) {
   mode_ = mode;
   columns_ = columns;
-  cells_.assign(static_cast<std::size_t>(kRows) * columns, dos::ScreenCell{' ', attribute});
+  rows_ = rows;
+  cells_.assign(static_cast<std::size_t>(rows) * columns, dos::ScreenCell{' ', attribute});
   cursor_ = {};
 }
 
@@ -40,7 +42,7 @@ void SimScreen::WriteCharacters(std::uint8_t character, std::uint8_t attribute,
 }
 
 void SimScreen::ScrollUp(std::uint8_t rows, std::uint8_t attribute) {
-  const std::size_t shift = std::min<std::size_t>(rows, kRows) * columns_;
+  const std::size_t shift = std::min<std::size_t>(rows, rows_) * columns_;
   std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(shift), cells_.end(), cells_.begin());
   std::fill(cells_.end() - static_cast<std::ptrdiff_t>(shift), cells_.end(),
             dos::ScreenCell{' ', attribute});

@@ -19,6 +19,7 @@ struct SimulatedExit {
 
 constexpr std::uint16_t kInvalidHandle = 6;
 constexpr std::uint16_t kInvalidBlock = 9;
+constexpr std::size_t kUnlimitedRoom = 0xFFFFFFFF;
 
 dos::FarPointer OriginalHandler(std::uint8_t vector) {
   return {0xF000, static_cast<std::uint16_t>(0x1000 + vector * 4)};
@@ -29,35 +30,22 @@ std::string AsString(std::span<const std::uint8_t> bytes) { return {bytes.begin(
 }  // namespace
 
 std::string_view ServiceName(Service service) {
-  static constexpr std::string_view kNames[] = {"GetVersion",
-                                                "GetInterruptVector",
-                                                "SetInterruptVector",
-                                                "ResizeProgramBlock",
-                                                "AllocateMemory",
-                                                "FreeMemory",
-                                                "CommandTail",
-                                                "EnvironmentBlock",
-                                                "StackRoom",
-                                                "Terminate",
-                                                "GetCurrentDrive",
-                                                "OpenFile",
-                                                "CreateFile",
-                                                "CreateNewFile",
-                                                "CloseFile",
-                                                "ReadFile",
-                                                "WriteFile",
-                                                "SeekFile",
-                                                "GetDeviceInformation",
-                                                "GetExtendedError",
-                                                "CheckInputStatus",
-                                                "ParseFileName",
-                                                "Execute",
-                                                "GetChildReturnCode",
-                                                "GetVideoMode",
-                                                "GetCursor",
-                                                "SetCursor",
-                                                "WriteCharacters",
-                                                "ScrollUp",
+  static constexpr std::string_view kNames[] = {"GetVersion",         "GetInterruptVector",
+                                                "SetInterruptVector", "ResizeProgramBlock",
+                                                "AllocateMemory",     "FreeMemory",
+                                                "CommandTail",        "ReadEnvironment",
+                                                "StackRoom",          "Terminate",
+                                                "GetCurrentDrive",    "OpenFile",
+                                                "CreateFile",         "CreateNewFile",
+                                                "CloseFile",          "ReadFile",
+                                                "WriteFile",          "SeekFile",
+                                                "SeekFileEnd",        "GetDeviceInformation",
+                                                "GetExtendedError",   "GetDiskFreeSpace",
+                                                "CheckInputStatus",   "BreakPending",
+                                                "ParseFileName",      "Execute",
+                                                "GetChildReturnCode", "GetVideoMode",
+                                                "GetCursor",          "SetCursor",
+                                                "WriteCharacters",    "ScrollUp",
                                                 "LocateScreenMemory"};
   return kNames[static_cast<int>(service)];
 }
@@ -136,7 +124,7 @@ std::uint16_t SimulatedPc::Refuse(std::uint16_t error) {
 
 dos::Version SimulatedPc::GetVersion() {
   Enter(Service::GetVersion);
-  if (version_.major < 2) return {0, 0};  // DOS 1 has no such function and leaves AL 0
+  if (version_.major == 0) return {0, 0};  // DOS 1 has no such function and leaves AL 0
   return version_;
 }
 
@@ -188,9 +176,13 @@ std::span<const std::uint8_t> SimulatedPc::CommandTail() {
   return command_tail_;
 }
 
-std::span<const std::uint8_t> SimulatedPc::EnvironmentBlock() {
-  Enter(Service::EnvironmentBlock);
-  return environment_;
+std::size_t SimulatedPc::ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) {
+  Enter(Service::ReadEnvironment, 0, {}, std::to_string(offset));
+  if (offset >= environment_.size()) return 0;
+  const std::size_t count = std::min(into.size(), environment_.size() - offset);
+  std::copy_n(environment_.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
+  environment_read_ = std::max(environment_read_, offset + count);
+  return count;
 }
 
 std::size_t SimulatedPc::StackRoom() {
@@ -278,6 +270,13 @@ dos::Outcome<std::uint32_t> SimulatedPc::SeekFile(dos::Handle handle, std::uint3
   return moved;
 }
 
+dos::Outcome<std::uint32_t> SimulatedPc::SeekFileEnd(dos::Handle handle) {
+  if (const std::uint16_t error = Enter(Service::SeekFileEnd, handle)) return {0, Refuse(error)};
+  const auto moved = disk_.SeekToEnd(handle);
+  if (moved.Failed()) return {0, Refuse(moved.error)};
+  return moved;
+}
+
 dos::Outcome<std::uint16_t> SimulatedPc::GetDeviceInformation(dos::Handle handle) {
   if (const std::uint16_t error = Enter(Service::GetDeviceInformation, handle)) {
     return {0, Refuse(error)};
@@ -293,7 +292,26 @@ std::uint16_t SimulatedPc::GetExtendedError() {
   return extended_error_;
 }
 
+dos::Outcome<dos::DiskSpace> SimulatedPc::GetDiskFreeSpace(std::uint8_t drive) {
+  if (const std::uint16_t error = Enter(Service::GetDiskFreeSpace, drive)) {
+    return {{}, Refuse(error)};
+  }
+  const char letter = static_cast<char>('A' + drive - 1);
+  if (drive == 0 || !disk_.HasDrive(letter)) return {{}, Refuse(dos::kInvalidDrive)};
+  // The disk counts its room in bytes: its cluster is one byte.
+  const std::optional<std::size_t> left = disk_.BytesLeft(letter);
+  const std::size_t clusters = std::min<std::size_t>(left.value_or(kUnlimitedRoom), kUnlimitedRoom);
+  return {{1, static_cast<std::uint32_t>(clusters)}, 0};
+}
+
 void SimulatedPc::CheckInputStatus() { Enter(Service::CheckInputStatus); }
+
+bool SimulatedPc::BreakPending() {
+  Enter(Service::BreakPending);
+  const bool pending = break_planted_;
+  break_planted_ = false;  // DOS takes it from the keyboard
+  return pending;
+}
 
 std::size_t SimulatedPc::ParseFileName(std::span<const std::uint8_t> text,
                                        dos::FileControlBlock& fcb) {
@@ -323,7 +341,7 @@ std::uint16_t SimulatedPc::GetChildReturnCode() {
 
 dos::VideoMode SimulatedPc::GetVideoMode() {
   Enter(Service::GetVideoMode);
-  return {screen_.Mode(), screen_.Columns(), screen_.Terminal()};
+  return {screen_.Mode(), screen_.Columns(), screen_.Terminal(), screen_.Rows()};
 }
 
 dos::CursorPosition SimulatedPc::GetCursor() {

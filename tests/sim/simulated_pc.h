@@ -50,6 +50,9 @@ class SimulatedPc final : public dos::Dos {
   void InstallProgram(const std::string& path, SimProgram program);
   void AddFault(const Fault& fault) { schedule_.AddFault(fault); }
   void AddShortWrite(const ShortWrite& cut) { schedule_.AddShortWrite(cut); }
+  // A Ctrl-C or Ctrl-Break typed and not yet seen: waiting for the program's own look
+  // before the COPY (DOS's stop at function 0Bh is not simulated).
+  void PlantBreak() { break_planted_ = true; }
 
   SimDisk& Disk() { return disk_; }
   SimScreen& Screen() { return screen_; }
@@ -70,6 +73,8 @@ class SimulatedPc final : public dos::Dos {
   dos::FarPointer OriginalVector(std::uint8_t vector) const;
   std::size_t LiveMemoryBlocks() const { return memory_.size(); }
   bool FaultReached() const { return schedule_.Reached(); }
+  // How far into the environment block the program has read.
+  std::size_t EnvironmentRead() const { return environment_read_; }
 
   // --- dos::Dos ---
   dos::Version GetVersion() override;
@@ -80,7 +85,7 @@ class SimulatedPc final : public dos::Dos {
   dos::Outcome<dos::MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
   std::uint16_t FreeMemory(dos::MemoryBlock block) override;
   std::span<const std::uint8_t> CommandTail() override;
-  std::span<const std::uint8_t> EnvironmentBlock() override;
+  std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) override;
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
   std::uint8_t GetCurrentDrive() override;
@@ -92,9 +97,12 @@ class SimulatedPc final : public dos::Dos {
   dos::Outcome<std::uint16_t> WriteFile(dos::Handle handle,
                                         std::span<const std::uint8_t> bytes) override;
   dos::Outcome<std::uint32_t> SeekFile(dos::Handle handle, std::uint32_t position) override;
+  dos::Outcome<std::uint32_t> SeekFileEnd(dos::Handle handle) override;
   dos::Outcome<std::uint16_t> GetDeviceInformation(dos::Handle handle) override;
   std::uint16_t GetExtendedError() override;
+  dos::Outcome<dos::DiskSpace> GetDiskFreeSpace(std::uint8_t drive) override;
   void CheckInputStatus() override;
+  bool BreakPending() override;
   std::size_t ParseFileName(std::span<const std::uint8_t> text,
                             dos::FileControlBlock& fcb) override;
   std::uint16_t Execute(std::string_view path, const dos::ExecParameterBlock& block) override;
@@ -134,6 +142,8 @@ class SimulatedPc final : public dos::Dos {
   std::vector<ExecRecord> execs_;
   std::uint16_t child_return_code_ = 0;
   std::uint16_t extended_error_ = 0;
+  bool break_planted_ = false;
+  std::size_t environment_read_ = 0;
   SimDisk disk_;
   SimScreen screen_;
 };

@@ -264,5 +264,30 @@ TEST_F(WindowsFilesTest, ReadOnlyAttributeIsKept) {
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
 }
 
+TEST_F(WindowsFilesTest, SeekToTheEndGivesTheSize) {
+  const Outcome<Handle> created = host_.CreateFile(DosPath(scratch_, "chain.txt"), 0);
+  ASSERT_FALSE(created.Failed()) << created.error;
+  ASSERT_FALSE(host_.WriteFile(created.value, Bytes("twelve bytes")).Failed());
+  ASSERT_FALSE(host_.SeekFile(created.value, 3).Failed());
+  const Outcome<std::uint32_t> end = host_.SeekFileEnd(created.value);
+  ASSERT_FALSE(end.Failed()) << end.error;
+  EXPECT_EQ(end.value, 12u);
+  EXPECT_EQ(host_.CloseFile(created.value), 0);
+}
+
+// The room the COPY needs is reckoned in the drive's own clusters.
+TEST_F(WindowsFilesTest, FreeRoomOfTheCurrentDriveInClusters) {
+  const Outcome<DiskSpace> space = host_.GetDiskFreeSpace(host_.GetCurrentDrive() + 1);
+  ASSERT_FALSE(space.Failed()) << space.error;
+  EXPECT_GE(space.value.cluster_bytes, 512u);
+  EXPECT_GT(space.value.free_clusters, 0u) << "the scratch directory's disk has room";
+}
+
+TEST_F(WindowsFilesTest, FreeRoomOfNoDriveIsRefused) {
+  constexpr std::uint8_t kDriveQ = 17;  // no drive Q: in the test's Wine or Windows
+  if (GetLogicalDrives() & (1u << (kDriveQ - 1))) GTEST_SKIP() << "this machine has a Q:";
+  EXPECT_TRUE(host_.GetDiskFreeSpace(kDriveQ).Failed());
+}
+
 }  // namespace
 }  // namespace kvasdorn::dos::win32

@@ -7,6 +7,7 @@
 
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_command_lines.h"
+#include "support/environment_text.h"
 
 namespace kvasdorn::dos::win32 {
 namespace {
@@ -30,8 +31,7 @@ TEST(WindowsHost, EnvironmentHasUpperCaseNamesAndUnchangedValues) {
   SetEnvironmentVariableA("KvasdornProbe", "Mixed Case");
   WindowsHost host;
   SetEnvironmentVariableA("KvasdornProbe", nullptr);
-  const std::span<const std::uint8_t> block = host.EnvironmentBlock();
-  const std::string text(block.begin(), block.end());
+  const std::string text = testing_support::WholeEnvironment(host);
   EXPECT_NE(text.find("\0KVASDORNPROBE=Mixed Case\0"s), std::string::npos);
   EXPECT_EQ(text.find("KvasdornProbe"), std::string::npos);
   ASSERT_GE(text.size(), 2u);
@@ -41,8 +41,7 @@ TEST(WindowsHost, EnvironmentHasUpperCaseNamesAndUnchangedValues) {
 TEST(WindowsHost, ComSpecIsFoundUnderDossName) {
   ASSERT_GT(GetEnvironmentVariableA("ComSpec", nullptr, 0), 0u) << "Windows sets ComSpec";
   WindowsHost host;
-  const std::span<const std::uint8_t> block = host.EnvironmentBlock();
-  const std::string text(block.begin(), block.end());
+  const std::string text = testing_support::WholeEnvironment(host);
   EXPECT_TRUE(text.starts_with("COMSPEC=") || text.find("\0COMSPEC="s) != std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 // The part of DOS that the hosts without DOS answer alike.
 #include "dos/emulated/emulated_dos.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "dos/parse_file_name.h"
@@ -51,13 +52,23 @@ std::uint16_t EmulatedDos::FreeMemory(MemoryBlock block) {
 
 std::span<const std::uint8_t> EmulatedDos::CommandTail() { return command_tail_; }
 
-std::span<const std::uint8_t> EmulatedDos::EnvironmentBlock() { return environment_block_; }
+std::size_t EmulatedDos::ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) {
+  if (offset >= environment_block_.size()) return 0;
+  const std::size_t count = std::min(into.size(), environment_block_.size() - offset);
+  std::copy_n(environment_block_.begin() + static_cast<std::ptrdiff_t>(offset), count,
+              into.begin());
+  return count;
+}
 
 std::uint16_t EmulatedDos::GetExtendedError() { return extended_error_; }
 
 // A break typed at the console reaches the process without our asking: as a signal on
 // POSIX, through the console's own Ctrl+C handler on Windows.
 void EmulatedDos::CheckInputStatus() {}
+
+// Nor does a break ever wait for the program to look: it has ended the process (POSIX's
+// SIGINT) or gone to the console's handler by the time anything could ask.
+bool EmulatedDos::BreakPending() { return false; }
 
 std::size_t EmulatedDos::ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) {
   return ParseFileNameIntoFcb(text, fcb);

@@ -27,10 +27,11 @@ class EmulatedDos : public Dos {
   Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) final;
   std::uint16_t FreeMemory(MemoryBlock block) final;
   std::span<const std::uint8_t> CommandTail() final;
-  std::span<const std::uint8_t> EnvironmentBlock() final;
+  std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) final;
   std::uint16_t GetExtendedError() final;
 
   void CheckInputStatus() final;
+  bool BreakPending() final;
   std::size_t ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) final;
 
   std::optional<ScreenMemory> LocateScreenMemory() final;

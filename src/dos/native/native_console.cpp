@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::uint16_t kBiosDataSegment = 0x0040;
 constexpr std::uint16_t kBiosPageStart = 0x004E;
-constexpr std::uint8_t kLastRow = 24;
+constexpr std::uint16_t kBiosColumns = 0x004A;
+constexpr std::uint16_t kBiosLastRow = 0x0084;
 constexpr std::uint16_t kCellBytes = 2;
 
 Registers CallBios(Registers registers) {
@@ -18,11 +19,14 @@ Registers CallBios(Registers registers) {
 
 }  // namespace
 
+// The BIOS keeps the screen's size in its data area: the columns for every adapter, the
+// rows (less one) only from the EGA on, where an 8x8 font gives 43 or 50.
 VideoMode NativeHost::GetVideoMode() {
   const Registers result = CallBios(OwnRegisters(0x0F00));
   video_page_ = ByteOf(result.ebx, 8);
-  columns_ = ByteOf(result.eax, 8);
-  return {ByteOf(result.eax, 0), columns_, false};
+  columns_ = ByteOf(kvasdorn_far_peek16(kBiosDataSegment, kBiosColumns), 0);
+  rows_ = ScreenRows(ByteOf(kvasdorn_far_peek16(kBiosDataSegment, kBiosLastRow), 0));
+  return {ByteOf(result.eax, 0), columns_, false, rows_};
 }
 
 CursorPosition NativeHost::GetCursor() {
@@ -51,7 +55,8 @@ void NativeHost::ScrollUp(std::uint8_t rows, std::uint8_t attribute) {
   Registers registers = OwnRegisters(static_cast<std::uint16_t>(0x0600 | rows));
   registers.ebx = std::uint32_t{attribute} << 8;
   registers.ecx = 0;
-  registers.edx = (std::uint32_t{kLastRow} << 8) | static_cast<std::uint8_t>(columns_ - 1);
+  registers.edx = (std::uint32_t{static_cast<std::uint8_t>(rows_ - 1)} << 8) |
+                  static_cast<std::uint8_t>(columns_ - 1);
   CallBios(registers);
 }
 

@@ -119,6 +119,25 @@ Outcome<std::uint32_t> NativeHost::SeekFile(Handle handle, std::uint32_t positio
                                (std::uint32_t{Low16(result.edx)} << 16) | Low16(result.eax));
 }
 
+Outcome<std::uint32_t> NativeHost::SeekFileEnd(Handle handle) {
+  Registers registers = OwnRegisters(0x4202);
+  registers.ebx = handle;
+  const Registers result = CallDos(registers);
+  return Answer<std::uint32_t>(result,
+                               (std::uint32_t{Low16(result.edx)} << 16) | Low16(result.eax));
+}
+
+// DOS answers a drive it does not know with AX FFFFh and no carry.
+Outcome<DiskSpace> NativeHost::GetDiskFreeSpace(std::uint8_t drive) {
+  constexpr std::uint16_t kUnknownDrive = 0xFFFF;
+  Registers registers = OwnRegisters(0x3600);
+  registers.edx = drive;
+  const Registers result = CallDos(registers);
+  if (Low16(result.eax) == kUnknownDrive) return {{}, last_error_ = kInvalidDrive};
+  const std::uint32_t cluster_bytes = std::uint32_t{Low16(result.eax)} * Low16(result.ecx);
+  return {{cluster_bytes, Low16(result.ebx)}, 0};
+}
+
 Outcome<std::uint16_t> NativeHost::GetDeviceInformation(Handle handle) {
   Registers registers = OwnRegisters(0x4400);
   registers.ebx = handle;
@@ -168,7 +187,9 @@ std::uint16_t NativeHost::Execute(std::string_view path, const ExecParameterBloc
   Registers registers = OwnRegisters(0x4B00);
   registers.edx = NearOffset(program.chars.data());
   registers.ebx = NearOffset(&layout);
+  LendStrategyBack();
   const Registers result = CallDos(registers);
+  RetakeFirstFit();
   return result.carry ? Low16(result.eax) : 0;
 }
 

@@ -18,8 +18,9 @@ constexpr std::uint16_t kPspCommandTail = 0x81;
 constexpr std::size_t kLongestTail = 127;
 constexpr std::uint8_t kDivideErrorVector = 0;
 constexpr std::uint8_t kOverflowVector = 4;
-constexpr std::uint8_t kFirstDosWithHandles = 2;
 constexpr std::size_t kMostHoles = 8;
+constexpr std::uint16_t kControlBlockSize = 3;  // the block's size in paragraphs, after its mark
+constexpr std::uint16_t kFirstFitLowOnly = 0x0000;
 
 template <typename T>
 volatile T& InPsp(std::uint16_t offset) {
@@ -63,16 +64,51 @@ Registers OwnRegisters(std::uint16_t ax) {
 }
 
 NativeHost::NativeHost() {
-  // DOS 1 knows no function 30h and leaves AL at 0.
-  dos1_ = static_cast<std::uint8_t>(CallDos(OwnRegisters(0x3000)).eax) < kFirstDosWithHandles;
+  // DOS 1 knows no function 30h and leaves AL at 0. A DOS that answers it at all has
+  // handles, whatever major version it gives (a VERSION= setting may give 1).
+  dos1_ = static_cast<std::uint8_t>(CallDos(OwnRegisters(0x3000)).eax) == 0;
   HookTermination();
-  const std::uint16_t segment = InPsp<std::uint16_t>(kPspEnvironmentSegment);
-  if (segment != 0) {
-    kvasdorn_far_copy_in(segment, 0, environment_.data(), environment_.size());
-    environment_size_ = WholeEnvironmentEntries(environment_);
-  } else {
-    environment_size_ = 1;  // the block of no entries: its end alone
+  TakeFirstFit();
+  environment_segment_ = InPsp<std::uint16_t>(kPspEnvironmentSegment);
+  if (environment_segment_ != 0) {
+    const std::uint16_t control_block = static_cast<std::uint16_t>(environment_segment_ - 1);
+    environment_reach_ =
+        EnvironmentReach(static_cast<std::uint8_t>(kvasdorn_far_peek16(control_block, 0)),
+                         kvasdorn_far_peek16(control_block, kControlBlockSize));
   }
+}
+
+// Another program may have left DOS at last fit, which hands out blocks from the top of
+// memory, far out of the program's reach. The program asks for first fit in conventional
+// memory only; the caller's strategy goes back for the interpreter and, through the
+// terminate hook, however the process ends. Without function 58h DOS has first fit alone.
+void NativeHost::TakeFirstFit() {
+  const Registers current = CallDos(OwnRegisters(0x5800));
+  // A DOS without the function may leave AX as it was: only a strategy is taken for one.
+  if (current.carry || !IsAllocationStrategy(Low16(current.eax))) return;
+  kvasdorn_caller_strategy = Low16(current.eax);
+  SetStrategy(kFirstFitLowOnly);
+  kvasdorn_strategy_taken = 1;
+}
+
+void NativeHost::SetStrategy(std::uint16_t strategy) {
+  Registers registers = OwnRegisters(0x5801);
+  registers.ebx = strategy;
+  CallDos(registers);
+}
+
+void NativeHost::LendStrategyBack() {
+  if (!kvasdorn_strategy_taken) return;
+  SetStrategy(kvasdorn_caller_strategy);
+  kvasdorn_strategy_taken = 0;
+  strategy_lent_ = true;
+}
+
+void NativeHost::RetakeFirstFit() {
+  if (!strategy_lent_) return;
+  strategy_lent_ = false;
+  SetStrategy(kFirstFitLowOnly);
+  kvasdorn_strategy_taken = 1;
 }
 
 Registers NativeHost::CallDos(Registers registers) {
@@ -117,6 +153,16 @@ void NativeHost::SetInterruptVector(std::uint8_t vector, FarPointer handler) {
 FarPointer NativeHost::TrapHandler(std::uint8_t vector) {
   return {ProgramSegment(),
           OffsetOfCode(vector == kOverflowVector ? kvasdorn_overflow_trap : kvasdorn_divide_trap)};
+}
+
+bool NativeHost::BreakPending() {
+  constexpr std::uint8_t kBreakVector = 0x23;
+  const FarPointer system = GetInterruptVector(kBreakVector);
+  kvasdorn_break_seen = 0;
+  SetInterruptVector(kBreakVector, {ProgramSegment(), OffsetOfCode(kvasdorn_break_handler)});
+  CheckInputStatus();
+  SetInterruptVector(kBreakVector, system);
+  return kvasdorn_break_seen != 0;
 }
 
 std::uint16_t NativeHost::ResizeProgramBlock() {
@@ -191,8 +237,19 @@ std::span<const std::uint8_t> NativeHost::CommandTail() {
   return {tail, std::min<std::size_t>(static_cast<std::size_t>(end - tail) + 1, kLongestTail)};
 }
 
-std::span<const std::uint8_t> NativeHost::EnvironmentBlock() {
-  return {environment_.data(), environment_size_};
+// Read where DOS keeps it: however large the environment, only what the search asks for
+// comes into the program's segment.
+std::size_t NativeHost::ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) {
+  if (environment_segment_ == 0) {
+    if (offset != 0 || into.empty()) return 0;
+    into[0] = 0;  // the block of no entries: its end alone
+    return 1;
+  }
+  if (offset >= environment_reach_) return 0;
+  const std::size_t count = std::min(into.size(), environment_reach_ - offset);
+  kvasdorn_far_copy_in(environment_segment_, static_cast<std::uint32_t>(offset), into.data(),
+                       static_cast<std::uint32_t>(count));
+  return count;
 }
 
 std::size_t NativeHost::StackRoom() {

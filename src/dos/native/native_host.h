@@ -10,9 +10,6 @@
 
 namespace kvasdorn::dos::native {
 
-// DOS puts no bound on an environment; the program keeps the entries that fit here.
-inline constexpr std::size_t kEnvironmentRoom = 4096;
-
 class NativeHost final : public Dos {
  public:
   NativeHost();
@@ -27,7 +24,7 @@ class NativeHost final : public Dos {
   Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
   std::uint16_t FreeMemory(MemoryBlock block) override;
   std::span<const std::uint8_t> CommandTail() override;
-  std::span<const std::uint8_t> EnvironmentBlock() override;
+  std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) override;
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
 
@@ -39,10 +36,13 @@ class NativeHost final : public Dos {
   Outcome<std::uint16_t> ReadFile(Handle handle, std::span<std::uint8_t> into) override;
   Outcome<std::uint16_t> WriteFile(Handle handle, std::span<const std::uint8_t> bytes) override;
   Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) override;
+  Outcome<std::uint32_t> SeekFileEnd(Handle handle) override;
   Outcome<std::uint16_t> GetDeviceInformation(Handle handle) override;
   std::uint16_t GetExtendedError() override;
+  Outcome<DiskSpace> GetDiskFreeSpace(std::uint8_t drive) override;
 
   void CheckInputStatus() override;
+  bool BreakPending() override;
   std::size_t ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) override;
   std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) override;
   std::uint16_t GetChildReturnCode() override;
@@ -63,13 +63,21 @@ class NativeHost final : public Dos {
   Outcome<std::uint16_t> AllocateBlock(std::uint16_t paragraphs);
   void FillHole(std::uint16_t segment);
   Outcome<Handle> OpenOrCreate(std::uint16_t function, std::string_view path, std::uint16_t cx);
+  // DOS's allocation strategy: first fit for the program's own blocks, the caller's for
+  // the interpreter's.
+  void TakeFirstFit();
+  void SetStrategy(std::uint16_t strategy);
+  void LendStrategyBack();
+  void RetakeFirstFit();
 
-  std::array<std::uint8_t, kEnvironmentRoom> environment_{};
-  std::size_t environment_size_ = 0;
+  std::uint16_t environment_segment_ = 0;
+  std::size_t environment_reach_ = 0;
+  bool strategy_lent_ = false;
   bool dos1_ = false;
   std::uint16_t last_error_ = 0;
   std::uint8_t video_page_ = 0;
   std::uint8_t columns_ = 80;
+  std::uint8_t rows_ = 25;
   std::uint16_t screen_segment_ = 0;
   std::uint16_t screen_offset_ = 0;
 };

@@ -6,7 +6,8 @@
 namespace kvasdorn::dos::native {
 namespace {
 
-constexpr std::uint8_t kEntryEnd = 0;
+constexpr std::uint8_t kMiddleBlock = 'M';
+constexpr std::uint8_t kLastBlock = 'Z';
 constexpr std::uint8_t kMonochromeMode = 7;
 constexpr std::uint8_t kLastColourTextMode = 3;
 constexpr std::uint16_t kMonochromeScreen = 0xB000;
@@ -23,21 +24,10 @@ std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
   return static_cast<std::uint16_t>(offset);
 }
 
-std::size_t WholeEnvironmentEntries(std::span<std::uint8_t> copied) {
-  std::size_t entry_start = 0;
-  while (entry_start < copied.size()) {
-    if (copied[entry_start] == kEntryEnd) return entry_start + 1;
-    const auto end = std::find(copied.begin() + static_cast<std::ptrdiff_t>(entry_start),
-                               copied.end(), kEntryEnd);
-    const std::size_t entry_end = static_cast<std::size_t>(end - copied.begin());
-    // An entry cut off by the end of the room, or one with no room for the block's end
-    // behind it, is left out.
-    if (entry_end + 1 >= copied.size()) break;
-    entry_start = entry_end + 1;
-  }
-  if (copied.empty()) return 0;
-  copied[entry_start] = kEntryEnd;
-  return entry_start + 1;
+std::size_t EnvironmentReach(std::uint8_t block_mark, std::uint16_t block_paragraphs) {
+  if (block_mark != kMiddleBlock && block_mark != kLastBlock) return kLargestEnvironment;
+  return std::min<std::size_t>(std::size_t{block_paragraphs} * kParagraphBytes,
+                               kLargestEnvironment);
 }
 
 std::array<std::uint8_t, kFcbBytes> UnopenedFcb(const FileControlBlock& fcb) {
@@ -55,6 +45,28 @@ FileControlBlock ParsedFcb(std::span<const std::uint8_t, kFcbBytes> bytes) {
   std::copy_n(bytes.begin() + 1 + static_cast<std::ptrdiff_t>(fcb.name.size()),
               fcb.extension.size(), fcb.extension.begin());
   return fcb;
+}
+
+bool IsAllocationStrategy(std::uint16_t answer) {
+  constexpr std::uint16_t kFitBits = 0x03;
+  constexpr std::uint16_t kLastFit = 0x02;
+  constexpr std::uint16_t kHighMemoryOnly = 0x40;
+  constexpr std::uint16_t kHighMemoryFirst = 0x80;
+  const std::uint16_t memory = answer & ~kFitBits;
+  const bool known_memory = memory == 0 || memory == kHighMemoryOnly || memory == kHighMemoryFirst;
+  return known_memory && (answer & kFitBits) <= kLastFit;
+}
+
+bool IsThe386OrLater(std::uint16_t flags_after_clearing, std::uint16_t flags_after_setting) {
+  constexpr std::uint16_t kHighFlags = 0xF000;
+  if ((flags_after_clearing & kHighFlags) == kHighFlags) return false;  // 8086, 8088
+  return (flags_after_setting & kHighFlags) != 0;                       // else the 80286
+}
+
+std::uint8_t ScreenRows(std::uint8_t last_row) {
+  constexpr std::uint8_t kDefaultRows = 25;
+  if (last_row == 0 || last_row == 0xFF) return kDefaultRows;
+  return static_cast<std::uint8_t>(last_row + 1);
 }
 
 std::optional<std::uint16_t> TextScreenSegment(std::uint8_t mode) {

@@ -21,15 +21,31 @@ inline constexpr std::size_t kFcbBytes = 37;
 std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
                                                std::uint16_t program_segment, std::uint32_t bytes);
 
-// `copied` holds the first bytes of an environment block. Returns how much of it is a
-// block of whole entries: up to and including the empty entry that ends the block, or
-// else up to the last entry that fits, with its end written into the last byte kept.
-std::size_t WholeEnvironmentEntries(std::span<std::uint8_t> copied);
+// DOS lets an environment grow to 32 KiB.
+inline constexpr std::size_t kLargestEnvironment = 0x8000;
+
+// How far the environment block may be read: its memory block's size, which the memory
+// control block in the paragraph before it gives when that is one ('M' or 'Z'), but never
+// past 32 KiB.
+std::size_t EnvironmentReach(std::uint8_t block_mark, std::uint16_t block_paragraphs);
 
 // The unopened file control block that EXEC hands a child, and the fields that function
 // 29h leaves in one.
 std::array<std::uint8_t, kFcbBytes> UnopenedFcb(const FileControlBlock& fcb);
 FileControlBlock ParsedFcb(std::span<const std::uint8_t, kFcbBytes> bytes);
+
+// Whether function 5800h's answer is an allocation strategy: first, best or last fit
+// (0 to 2), in low memory, high memory only (40h) or high memory first (80h).
+bool IsAllocationStrategy(std::uint16_t answer);
+
+// The entry code's test of the processor (real_mode.S, _start), on the FLAGS it reads back
+// after clearing bits 12-15 and after setting them: the 8086 and 8088 keep them set, the
+// 80286 in real mode keeps them clear; a 386 or later lets bits 12-14 be set.
+bool IsThe386OrLater(std::uint16_t flags_after_clearing, std::uint16_t flags_after_setting);
+
+// The screen's rows from the BIOS data area's byte at 0040:0084, the last row's number:
+// 25 where it holds none (0, as before the EGA) or none that fits a row count.
+std::uint8_t ScreenRows(std::uint8_t last_row);
 
 // The segment of the text screen in a video mode: the monochrome adapter's or the colour
 // one's. Empty for the graphics modes.

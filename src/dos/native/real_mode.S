@@ -6,6 +6,40 @@
         .globl _start
 _start:
         cld
+        # Up to here and in not_386 only 8086 instructions: the test of the processor must
+        # run on every processor a PC may have. FLAGS bits 12-15 cannot be cleared on the
+        # 8086 and 8088 and cannot be set on the 80286 in real mode; from the 386 on, bits
+        # 12-14 can (IsThe386OrLater in native_layout.cpp is the same decision in C++).
+        pushfw
+        popw %cx
+        movw %cx, %ax
+        andw $0x0FFF, %ax
+        pushw %ax
+        popfw
+        pushfw
+        popw %ax
+        andw $0xF000, %ax
+        cmpw $0xF000, %ax
+        je not_386
+        movw %cx, %ax
+        orw $0xF000, %ax
+        pushw %ax
+        popfw
+        pushfw
+        popw %ax
+        pushw %cx
+        popfw
+        andw $0xF000, %ax
+        jnz the_386
+not_386:
+        movw $0x4000, %ax
+        movw $2, %bx
+        movw $(not_386_report_end - not_386_report), %cx
+        movw $not_386_report, %dx
+        int $0x21
+        movw $0x4c63, %ax
+        int $0x21
+the_386:
         # DOS says in PSP 02h where the memory it gave us ends; the program needs all of
         # it up to the top of its stack.
         movw 2, %ax
@@ -41,6 +75,10 @@ no_memory_report:
         .ascii "\r\n\nQV: Insufficient Memory\r\n"
         .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
 no_memory_report_end:
+not_386_report:
+        .ascii "\r\n\nQV: 386 processor required\r\n"
+        .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
+not_386_report_end:
 
 # void gate(Registers*): loads the registers with DS and ES, calls the interrupt, stores
 # them back with ES and the carry flag. DOS 2 keeps nothing across EXEC but CS:IP, so the stack and the
@@ -131,8 +169,9 @@ kvasdorn_far_copy_in:
         popl %esi
         retl
 
-# The traps: entered by the processor, perhaps while a child of ours runs. They move to
-# a stack of their own and hand over to C++, which reports and ends the process.
+# The traps: entered by the processor while the program runs (a child of ours runs with
+# the system's handlers in the vectors). They move to a stack of their own and hand over
+# to C++, which reports and ends the process.
         .section .text.kvasdorn_traps,"ax",@progbits
         .globl kvasdorn_divide_trap
         .globl kvasdorn_overflow_trap
@@ -161,7 +200,8 @@ trap_common:
         calll kvasdorn_trap_entered
 
 # void kvasdorn_end_after_trap(return_code): the end of whichever process the trap hit.
-# When that was a child, DOS goes back into our EXEC, whose gate needs its stack again.
+# Should that ever be a child, DOS goes back into our EXEC, whose gate needs its stack
+# again.
         .globl kvasdorn_end_after_trap
 kvasdorn_end_after_trap:
         movl 4(%esp), %eax
@@ -191,9 +231,24 @@ kvasdorn_terminate_hook:
         int $0x21
         movb $0, %cs:kvasdorn_trap_installed+1
 2:
+        cmpb $0, %cs:kvasdorn_strategy_taken
+        je 3f
+        movw $0x5801, %ax
+        movw %cs:kvasdorn_caller_strategy, %bx
+        int $0x21
+        movb $0, %cs:kvasdorn_strategy_taken
+3:
         popal
         popw %ds
         ljmpw *%cs:kvasdorn_original_terminate
+
+# INT 23h for the one look at the keyboard before the COPY: the break is noted, and the
+# IRET tells DOS to go on with the call instead of ending the process.
+        .section .text.kvasdorn_break_handler,"ax",@progbits
+        .globl kvasdorn_break_handler
+kvasdorn_break_handler:
+        movb $1, %cs:kvasdorn_break_seen
+        iret
 
         .data
         .globl kvasdorn_trap_original
@@ -205,6 +260,16 @@ kvasdorn_original_terminate:
         .word 0, 0
 kvasdorn_trap_installed:
         .byte 0, 0
+        .globl kvasdorn_caller_strategy
+        .globl kvasdorn_strategy_taken
+        .globl kvasdorn_break_seen
+kvasdorn_strategy_taken:
+        .byte 0
+kvasdorn_break_seen:
+        .byte 0
+        .balign 2
+kvasdorn_caller_strategy:
+        .word 0
         .balign 4
 gate_saved_esp:
         .long 0

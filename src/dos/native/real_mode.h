@@ -55,6 +55,15 @@ void kvasdorn_terminate_hook();
 extern volatile std::uint16_t kvasdorn_trap_original[4];
 extern volatile std::uint8_t kvasdorn_trap_installed[2];
 extern volatile std::uint16_t kvasdorn_original_terminate[2];
+// The allocation strategy DOS had when the program started, and whether the program's
+// own is in force now: the terminate hook puts the caller's back.
+extern volatile std::uint16_t kvasdorn_caller_strategy;
+extern volatile std::uint8_t kvasdorn_strategy_taken;
+
+// The program's INT 23h for the one look at the keyboard before the COPY: it notes the
+// break in kvasdorn_break_seen and lets DOS go on.
+void kvasdorn_break_handler();
+extern volatile std::uint8_t kvasdorn_break_seen;
 
 // The linker script's marks: the end of the program's data and its stack.
 extern char kvasdorn_stack_bottom[];

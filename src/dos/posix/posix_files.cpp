@@ -299,6 +299,26 @@ Outcome<std::uint32_t> PosixHost::SeekFile(Handle handle, std::uint32_t position
   return {static_cast<std::uint32_t>(reached), 0};
 }
 
+Outcome<std::uint32_t> PosixHost::SeekFileEnd(Handle handle) {
+  const off_t reached = lseek(handle, 0, SEEK_END);
+  if (reached < 0) {
+    const int host_error = errno;
+    MovedTo(handle, std::nullopt);
+    return {0, RefuseErrno(host_error, ErrnoContext::kFile)};
+  }
+  MovedTo(handle, static_cast<std::uint64_t>(reached));
+  if (static_cast<std::uint64_t>(reached) > kLastDosPosition) return {0, Refuse(kGeneralFailure)};
+  return {static_cast<std::uint32_t>(reached), 0};
+}
+
+// Always room enough: kvasdorn-command writes the new door file beside the old one and
+// renames it over it, or secures the room before it writes in place, so a COPY that runs
+// out of room leaves the door file whole. What a file system's free count says would
+// not tell what that replace needs (the whole new file, reserved blocks, quotas) either.
+Outcome<DiskSpace> PosixHost::GetDiskFreeSpace(std::uint8_t) {
+  return {{1, std::numeric_limits<std::uint32_t>::max()}, 0};
+}
+
 // The program's own files were opened as regular files only.
 Outcome<std::uint16_t> PosixHost::GetDeviceInformation(Handle handle) {
   if (positions_.contains(handle)) return {kCurrentDrive, 0};

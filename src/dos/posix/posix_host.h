@@ -58,6 +58,8 @@ class PosixHost final : public emulated::EmulatedDos {
   Outcome<std::uint16_t> ReadFile(Handle handle, std::span<std::uint8_t> into) override;
   Outcome<std::uint16_t> WriteFile(Handle handle, std::span<const std::uint8_t> bytes) override;
   Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) override;
+  Outcome<std::uint32_t> SeekFileEnd(Handle handle) override;
+  Outcome<DiskSpace> GetDiskFreeSpace(std::uint8_t drive) override;
   Outcome<std::uint16_t> GetDeviceInformation(Handle handle) override;
 
   std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) override;

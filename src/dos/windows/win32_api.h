@@ -10,5 +10,7 @@
 #endif
 #include <windows.h>
 
-// Dos::CreateFile is DOS's function 3Ch, never the Win32 macro.
+// Dos::CreateFile is DOS's function 3Ch and Dos::GetDiskFreeSpace its 36h, never the
+// Win32 macros.
 #undef CreateFile
+#undef GetDiskFreeSpace

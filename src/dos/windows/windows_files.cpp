@@ -1,6 +1,7 @@
 // The Windows host's file services: DOS's handle calls through CreateFileA and its
 // kin, with DOS's sharing modes and a full disk reported as DOS reports it.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 
@@ -180,6 +181,43 @@ Outcome<std::uint32_t> WindowsHost::SeekFile(Handle handle, std::uint32_t positi
     return {0, Refuse(DosErrorFromWindows(GetLastError()))};
   }
   return {static_cast<std::uint32_t>(reached.QuadPart), 0};
+}
+
+Outcome<std::uint32_t> WindowsHost::SeekFileEnd(Handle handle) {
+  const HandleTable::Native native = handles_.Find(handle);
+  if (native == nullptr) return {0, Refuse(kInvalidHandle)};
+  LARGE_INTEGER reached{};
+  if (!SetFilePointerEx(native, LARGE_INTEGER{}, &reached, FILE_END)) {
+    return {0, Refuse(DosErrorFromWindows(GetLastError()))};
+  }
+  // A DOS file ends below 4 GiB: a larger one has no size DOS could give.
+  if (reached.QuadPart > 0xFFFFFFFFLL) return {0, Refuse(kGeneralFailure)};
+  return {static_cast<std::uint32_t>(reached.QuadPart), 0};
+}
+
+// cmd's COPY empties the door file before it writes, as COMMAND.COM's does: the program
+// reckons the room as on DOS, in clusters. The current drive's room is asked of the
+// current directory itself, which may be a network path without a letter.
+Outcome<DiskSpace> WindowsHost::GetDiskFreeSpace(std::uint8_t drive) {
+  const std::array<char, 4> root{static_cast<char>('A' + drive - 1), ':', '\\', '\0'};
+  const char* const where = drive == GetCurrentDrive() + 1 ? nullptr : root.data();
+  DWORD sectors_per_cluster = 0;
+  DWORD bytes_per_sector = 0;
+  DWORD free_clusters = 0;
+  DWORD total_clusters = 0;
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceA(where, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                         &total_clusters) ||
+      !GetDiskFreeSpaceExA(where, &available, nullptr, nullptr)) {
+    return {{}, Refuse(DosErrorFromWindows(GetLastError()))};
+  }
+  const std::uint64_t cluster_bytes = std::uint64_t{sectors_per_cluster} * bytes_per_sector;
+  if (cluster_bytes == 0 || cluster_bytes > 0xFFFFFFFFULL) return {{}, Refuse(kGeneralFailure)};
+  // What this user may still fill (quotas included), in whole clusters.
+  const std::uint64_t clusters = available.QuadPart / cluster_bytes;
+  return {{static_cast<std::uint32_t>(cluster_bytes),
+           static_cast<std::uint32_t>(std::min<std::uint64_t>(clusters, 0xFFFFFFFFULL))},
+          0};
 }
 
 Outcome<std::uint16_t> WindowsHost::GetDeviceInformation(Handle handle) {
