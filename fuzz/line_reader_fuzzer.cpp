@@ -1,6 +1,6 @@
-// Fuzz target: the line reader on arbitrary file contents. Every line it delivers is
-// compared with the line format's rules worked out afresh here, and the reader is held
-// to how it may move through the bytes.
+// Fuzz target: the line reader on arbitrary file contents, with DOS's line ends and with
+// LF line ends. Every line it delivers is compared with the line format's rules worked
+// out afresh here, and the reader is held to how it may move through the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -52,14 +52,16 @@ struct ExpectedLine {
 };
 
 // The line that starts at `from`, straight from the rules: CR ends it and takes one LF or
-// FF after it along; 0x1A ends it and stays; TAB moves to the next multiple of 8 within
-// the record; every other byte is stored while there is room.
-ExpectedLine ExpectLine(const WatchedSource& file, std::size_t from) {
+// FF after it along; with LF line ends a lone LF ends it too; 0x1A ends it and stays; TAB
+// moves to the next multiple of 8 within the record; every other byte is stored while
+// there is room.
+ExpectedLine ExpectLine(const WatchedSource& file, std::size_t from, bool line_feed_ends) {
   ExpectedLine line;
   line.record.fill(kvasdorn::kSpace);
   std::size_t at = from;
   while (file.ByteAt(at) != kvasdorn::kEndMark) {
     const std::uint8_t byte = file.ByteAt(at++);
+    if (line_feed_ends && byte == kvasdorn::kLineFeed) break;
     if (byte == kvasdorn::kCarriageReturn) {
       const std::uint8_t next = file.ByteAt(at);
       if (next == kvasdorn::kLineFeed || next == kvasdorn::kFormFeed) ++at;
@@ -84,20 +86,21 @@ bool Holds(const LineRecord& record, std::uint8_t byte) {
   return false;
 }
 
+template <kvasdorn::LineEnds kEnds>
 void CheckEndOfFile(WatchedSource& file, LineRecord& record) {
   const LineRecord before = record;
   const std::size_t taken = file.Taken();
   for (int again = 0; again < 2; ++again) {
-    FUZZ_CHECK(kvasdorn::ReadLine(file, record) == LineResult::EndOfFile);
+    FUZZ_CHECK(kvasdorn::ReadLine<kEnds>(file, record) == LineResult::EndOfFile);
     FUZZ_CHECK(record == before);
     FUZZ_CHECK(file.Taken() == taken);
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> bytes(data, size);
+template <kvasdorn::LineEnds kEnds>
+void CheckFile(std::span<const std::uint8_t> bytes) {
+  const std::size_t size = bytes.size();
+  const bool line_feed_ends = kEnds == kvasdorn::LineEnds::LineFeed;
   WatchedSource file(bytes);
   kvasdorn::SpanSource plain(bytes);
   LineRecord record;
@@ -112,17 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t lines = 0; lines <= size; ++lines) {
     const std::size_t start = file.Taken();
     if (file.ByteAt(start) == kvasdorn::kEndMark) {
-      CheckEndOfFile(file, record);
-      FUZZ_CHECK(kvasdorn::ReadLine(plain, plain_record) == LineResult::EndOfFile);
+      CheckEndOfFile<kEnds>(file, record);
+      FUZZ_CHECK(kvasdorn::ReadLine<kEnds>(plain, plain_record) == LineResult::EndOfFile);
       FUZZ_CHECK(plain_record == record);
-      return 0;
+      return;
     }
-    const ExpectedLine expected = ExpectLine(file, start);
-    FUZZ_CHECK(kvasdorn::ReadLine(file, record) == LineResult::Line);
+    const ExpectedLine expected = ExpectLine(file, start, line_feed_ends);
+    FUZZ_CHECK(kvasdorn::ReadLine<kEnds>(file, record) == LineResult::Line);
     FUZZ_CHECK(file.Taken() > start);
     FUZZ_CHECK(file.Taken() == expected.end);
     FUZZ_CHECK(!Holds(record, kvasdorn::kCarriageReturn));
     FUZZ_CHECK(!Holds(record, kvasdorn::kEndMark));
+    if (line_feed_ends) FUZZ_CHECK(!Holds(record, kvasdorn::kLineFeed));
     for (std::size_t column = expected.characters; column < record.size(); ++column) {
       FUZZ_CHECK(record[column] == kvasdorn::kSpace);
     }
@@ -130,10 +134,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The in-memory source that the program's own tests use hands out the whole rest of
     // the file at once, and reads the same lines.
-    FUZZ_CHECK(kvasdorn::ReadLine(plain, plain_record) == LineResult::Line);
+    FUZZ_CHECK(kvasdorn::ReadLine<kEnds>(plain, plain_record) == LineResult::Line);
     FUZZ_CHECK(plain_record == record);
     FUZZ_CHECK(plain.Taken() == file.Taken());
   }
   FUZZ_CHECK(!"the reader delivered more lines than the file has bytes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  CheckFile<kvasdorn::LineEnds::Dos>(bytes);
+  CheckFile<kvasdorn::LineEnds::LineFeed>(bytes);
   return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 
 using kvasdorn::LineRecord;
 
-// An LF before the line, its 76 characters at most, its CR.
+// An LF before the line, its 76 characters at most, its CR (or its LF alone).
 constexpr std::size_t kMostLineBytes = kvasdorn::kRecordLength + 2;
 
 std::vector<LineRecord> RecordsOf(std::span<const std::uint8_t> bytes) {
@@ -75,13 +75,15 @@ std::vector<std::uint8_t> Expanded(std::span<const std::uint8_t> text) {
   return expanded;
 }
 
-void CheckLine(const LineRecord& record, std::size_t count, bool after_line) {
-  const kvasdorn::LineBytes line = kvasdorn::FormatLine(record, count, after_line);
+void CheckLine(const LineRecord& record, std::size_t count, bool after_line,
+               kvasdorn::LineEnds ends) {
+  const kvasdorn::LineBytes line = kvasdorn::FormatLine(record, count, after_line, ends);
   const std::span<const std::uint8_t> bytes = line.View();
   FUZZ_CHECK(bytes.size() <= kMostLineBytes);
   const std::size_t line_end_bytes = after_line ? 2 : 1;
   FUZZ_CHECK(bytes.size() >= line_end_bytes);
-  FUZZ_CHECK(bytes.back() == kvasdorn::kCarriageReturn);
+  FUZZ_CHECK(bytes.back() ==
+             (ends == kvasdorn::LineEnds::Dos ? kvasdorn::kCarriageReturn : kvasdorn::kLineFeed));
   if (after_line) FUZZ_CHECK(bytes.front() == kvasdorn::kLineFeed);
 
   const std::span<const std::uint8_t> text =
@@ -141,6 +143,34 @@ void CheckRoundTrip(const std::vector<LineRecord>& records, std::size_t count) {
   FUZZ_CHECK(source.Taken() == file.size() - 1);
 }
 
+// LF line ends read back by the reader of LF line ends, with no end mark: an LF in a
+// record would end its line there, so the records go without them too.
+void CheckLineFeedRoundTrip(const std::vector<LineRecord>& records, std::size_t count) {
+  std::vector<std::uint8_t> file;
+  for (const LineRecord& record : records) {
+    const kvasdorn::LineBytes line =
+        kvasdorn::FormatLine(record, count, false, kvasdorn::LineEnds::LineFeed);
+    file.insert(file.end(), line.View().begin(), line.View().end());
+  }
+  kvasdorn::SpanSource source(file);
+  LineRecord read;
+  for (const LineRecord& record : records) {
+    FUZZ_CHECK(kvasdorn::ReadLine<kvasdorn::LineEnds::LineFeed>(source, read) ==
+               kvasdorn::LineResult::Line);
+    FUZZ_CHECK(read == AsWritten(record, count));
+  }
+  FUZZ_CHECK(kvasdorn::ReadLine<kvasdorn::LineEnds::LineFeed>(source, read) ==
+             kvasdorn::LineResult::EndOfFile);
+  FUZZ_CHECK(source.Taken() == file.size());
+}
+
+LineRecord WithoutLineFeeds(LineRecord record) {
+  for (std::uint8_t& byte : record) {
+    if (byte == kvasdorn::kLineFeed) byte = static_cast<std::uint8_t>(byte ^ 0x40);  // 'J'
+  }
+  return record;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -149,12 +179,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<LineRecord> records = RecordsOf({data + 1, size - 1});
 
   for (std::size_t index = 0; index < records.size(); ++index) {
-    CheckLine(records[index], count, index > 0);
+    CheckLine(records[index], count, index > 0, kvasdorn::LineEnds::Dos);
+    CheckLine(records[index], count, false, kvasdorn::LineEnds::LineFeed);
   }
 
   std::vector<LineRecord> plain;
   plain.reserve(records.size());
   for (const LineRecord& record : records) plain.push_back(WithoutSpecialBytes(record));
   CheckRoundTrip(plain, count);
+  for (LineRecord& record : plain) record = WithoutLineFeeds(record);
+  CheckLineFeedRoundTrip(plain, count);
   return 0;
 }

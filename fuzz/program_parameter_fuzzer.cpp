@@ -28,21 +28,37 @@ struct Expected {
   std::bitset<26> options;
 };
 
-// A "/" as the very first byte opens the option group, which runs over the letters that
-// follow; then blanks (and only blanks) are passed over; the text runs to the first CR.
+// Where an option group's "/" stands: the very first byte, or after blanks a "/" with
+// one or more letters that a blank, the CR or the tail's end follows. None: npos.
+std::size_t GroupSlash(std::span<const std::uint8_t> tail) {
+  if (!tail.empty() && tail[0] == '/') return 0;
+  std::size_t word = 0;
+  while (word < tail.size() && tail[word] == ' ') ++word;
+  if (word == tail.size() || tail[word] != '/') return std::string_view::npos;
+  std::size_t end = word + 1;
+  while (end < tail.size() && IsLetter(tail[end])) ++end;
+  if (end == word + 1) return std::string_view::npos;
+  if (end < tail.size() && tail[end] != ' ' && tail[end] != kCr) return std::string_view::npos;
+  return word;
+}
+
+// The option group runs over the letters after its "/"; then blanks (and only blanks)
+// are passed over; the text runs to the first CR, at most 126 characters, less the
+// blanks at its end.
 Expected Expect(std::span<const std::uint8_t> tail) {
   Expected expected;
   std::size_t at = 0;
-  if (!tail.empty() && tail[0] == '/') {
-    for (at = 1; at < tail.size() && IsLetter(tail[at]); ++at) {
+  if (const std::size_t slash = GroupSlash(tail); slash != std::string_view::npos) {
+    for (at = slash + 1; at < tail.size() && IsLetter(tail[at]); ++at) {
       expected.options.set(static_cast<std::size_t>((tail[at] | 0x20) - 'a'));
     }
   }
   while (at < tail.size() && tail[at] == ' ') ++at;
   std::size_t end = at;
   while (end < tail.size() && tail[end] != kCr) ++end;
-  expected.text = std::string_view(reinterpret_cast<const char*>(tail.data()) + at,
-                                   std::min(end - at, kLongestText));
+  end = std::min(end, at + kLongestText);
+  while (end > at && tail[end - 1] == ' ') --end;
+  expected.text = std::string_view(reinterpret_cast<const char*>(tail.data()) + at, end - at);
   return expected;
 }
 
@@ -57,10 +73,10 @@ void CheckParameter(std::span<const std::uint8_t> tail) {
   const std::string_view text = parameter.Text();
   FUZZ_CHECK(text.find(static_cast<char>(kCr)) == std::string_view::npos);
   FUZZ_CHECK(parameter.text[length] == static_cast<char>(kCr));
-  FUZZ_CHECK(text.empty() || text.front() != ' ');
+  FUZZ_CHECK(text.empty() || (text.front() != ' ' && text.back() != ' '));
   FUZZ_CHECK(text == expected.text);
   FUZZ_CHECK(options == expected.options);
-  // The text is a piece of the tail, blanks at its end and all.
+  // The text is a piece of the tail.
   FUZZ_CHECK(text.empty() ||
              std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()).find(text) !=
                  std::string_view::npos);

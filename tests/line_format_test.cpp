@@ -29,11 +29,12 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 }
 
 // Every line a reader delivers from `bytes` until the end of the file.
+template <LineEnds kEnds = LineEnds::Dos>
 std::vector<std::string> ReadAll(std::string_view bytes, std::size_t* taken = nullptr) {
   SpanSource source(Bytes(bytes));
   std::vector<std::string> lines;
   LineRecord record = Padded("untouched");
-  while (ReadLine(source, record) == LineResult::Line) lines.push_back(AsText(record));
+  while (ReadLine<kEnds>(source, record) == LineResult::Line) lines.push_back(AsText(record));
   if (taken != nullptr) *taken = source.Taken();
   return lines;
 }
@@ -111,6 +112,39 @@ INSTANTIATE_TEST_SUITE_P(
                                {std::string("\0\x80\xFF", 3)}}),
     testing_support::RowName());
 
+class ReadLineFeedLineTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadLineFeedLineTest, GivesTheLinesThenEndOfFile) {
+  const ReadCase& row = GetParam();
+  std::vector<std::string> expected;
+  for (const std::string& line : row.lines) expected.push_back(AsText(Padded(line)));
+  EXPECT_EQ(ReadAll<LineEnds::LineFeed>(row.bytes), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadLineFeedLineTest,
+    ::testing::Values(ReadCase{"LoneLfEndsLine", "A\nB\n", {"A", "B"}},
+                      ReadCase{"LastLineWithoutLineEnd", "A\nB", {"A", "B"}},
+                      ReadCase{"CrLfIsStillOneLineEnd", "A\r\nB\r\n", {"A", "B"}},
+                      ReadCase{"LoneCrStillEndsLine", "A\rB", {"A", "B"}},
+                      ReadCase{"CrFfStillEndsLine", "A\r\fB", {"A", "B"}},
+                      ReadCase{"MixedLineEnds", "A\nB\r\nC\n", {"A", "B", "C"}},
+                      ReadCase{"LfLfGivesAnEmptyLine", "A\n\nB", {"A", "", "B"}},
+                      ReadCase{"CrLfLfGivesAnEmptyLine", "A\r\n\nB", {"A", "", "B"}},
+                      ReadCase{"LfCrGivesAnEmptyLine", "A\n\rB", {"A", "", "B"}},
+                      ReadCase{"LoneFfEndsNothing", "A\fB\n", {"A\fB"}},
+                      ReadCase{"TabThenLf", "A\t\nB", {"A", "B"}},
+                      ReadCase{"LongLineCutAt76", k80 + "\nnext", {k80.substr(0, 76), "next"}},
+                      ReadCase{"EndMarkStillEndsFile",
+                               "A\n\x1A"
+                               "B\n",
+                               {"A"}},
+                      ReadCase{"EndMarkAfterLfStaysForNextRead",
+                               "AB\n\x1A"
+                               "CD",
+                               {"AB"}}),
+    testing_support::RowName());
+
 TEST(ReadLineEdgeTest, EndOfFileLeavesRecordAsItWas) {
   SpanSource source(Bytes("last\r\n"));
   LineRecord record = Padded("before");
@@ -135,13 +169,14 @@ struct WriteCase {
   std::size_t length;
   bool after_line;
   std::string bytes;
+  LineEnds ends = LineEnds::Dos;
 };
 
 class FormatLineTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(FormatLineTest, GivesTheBytes) {
   const WriteCase& row = GetParam();
-  const LineBytes line = FormatLine(Padded(row.record), row.length, row.after_line);
+  const LineBytes line = FormatLine(Padded(row.record), row.length, row.after_line, row.ends);
   EXPECT_EQ(std::string(line.View().begin(), line.View().end()), row.bytes);
 }
 
@@ -164,7 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LengthCutsTheRecord", "ABCDEF", 3, false, "ABC\r"},
         WriteCase{"LengthOfZeroWritesEmptyLine", "ABCDEF", 0, false, "\r"},
         WriteCase{"LengthAbove76CountsAs76", std::string(76, 'z'), 200, false,
-                  std::string(76, 'z') + "\r"}),
+                  std::string(76, 'z') + "\r"},
+        WriteCase{"LineFeedEndsTheLine", "one", 76, false, "one\n", LineEnds::LineFeed},
+        WriteCase{"LineFeedBlankLine", "", 76, false, "\n", LineEnds::LineFeed},
+        WriteCase{"LineFeedLineStillPacked", "NAME    VALUE  ", 76, false, "NAME\tVALUE\n",
+                  LineEnds::LineFeed},
+        WriteCase{"LineFeedFullLine", std::string(76, 'z'), 76, false, std::string(76, 'z') + "\n",
+                  LineEnds::LineFeed}),
     testing_support::RowName());
 
 struct TabBackCase {

@@ -194,8 +194,43 @@ TEST_F(MainProcedureTest, MissingBoardDirectoryIsFatalBeforeChainOut) {
   EXPECT_FALSE(pc_.Disk().File("C:\\WORK\\CHAIN.OUT"));
 }
 
-TEST_F(MainProcedureTest, ParameterEndingInBlanksNamesNoFile) {
-  EXPECT_EQ(Run(" \\ZELK\\  ", DoorLines(33)), 99);
+// What a DOS shell leaves of `KVASDORN \ZELK\ >NUL`: the blanks before the redirection.
+struct TrailingBlanksCase {
+  const char* name;
+  std::string tail;
+};
+
+class TrailingBlanksTest : public MainProcedureTest,
+                           public testing::WithParamInterface<TrailingBlanksCase> {};
+
+TEST_P(TrailingBlanksTest, BoardIsNamedWithoutThem) {
+  const std::vector<std::string> lines = DoorLines(33);
+  EXPECT_EQ(Run(GetParam().tail, lines), 6);
+  EXPECT_EQ(pc_.Output(dos::kStandardError), "");
+  EXPECT_EQ(pc_.CallsOf(Service::OpenFile).at(0).path, "c:\\zelk\\chain.txt");
+  ASSERT_EQ(pc_.Execs().size(), 1u);
+  const std::vector<std::uint8_t>& tail = pc_.Execs()[0].command_tail;
+  EXPECT_EQ(std::string(tail.begin(), tail.end()), "\x21/C COPY CHAIN.OUT \\ZELK\\CHAIN.TXT\r");
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsChainOut(WithSpeed(lines, "9600")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, TrailingBlanksTest,
+    testing::Values(TrailingBlanksCase{"OneBlankBeforeRedirection", " \\ZELK\\ "},
+                    TrailingBlanksCase{"SeveralBlanks", "   \\ZELK\\   "},
+                    TrailingBlanksCase{"AfterAnOptionGroup", "/X \\ZELK\\ "}),
+    [](const testing::TestParamInfo<TrailingBlanksCase>& row) { return row.param.name; });
+
+// Blanks inside the text stay: they end the door file's name.
+TEST_F(MainProcedureTest, BlankInsideParameterStillNamesNoFile) {
+  EXPECT_EQ(Run(" \\ZE LK\\ ", DoorLines(33)), 99);
+  EXPECT_EQ(pc_.Output(dos::kStandardError),
+            FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
+}
+
+// A TAB is no blank: it stays at the end of the text and ends the name.
+TEST_F(MainProcedureTest, TabAtTheEndStaysInTheParameter) {
+  EXPECT_EQ(Run(" \\ZELK\\\t ", DoorLines(33)), 99);
   EXPECT_EQ(pc_.Output(dos::kStandardError),
             FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
 }

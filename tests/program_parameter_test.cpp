@@ -40,18 +40,33 @@ TEST_P(ProgramParameterTest, FormsTextAndOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tails, ProgramParameterTest,
-    testing::Values(TailCase{"Empty", "", "", ""},
-                    TailCase{"BlankThenDirectory", " \\ZELK\\", "\\ZELK\\", ""},
-                    TailCase{"BlanksOnly", "    ", "", ""},
-                    TailCase{"TrailingBlanksKept", "   \\ZELK\\  ", "\\ZELK\\  ", ""},
-                    TailCase{"TabIsNotSkipped", " \t\\ZELK\\", "\t\\ZELK\\", ""},
-                    TailCase{"OptionGroupRightAfterName", "/D \\ZELK\\", "\\ZELK\\", "D"},
-                    TailCase{"SlashAfterBlankIsText", " /D \\ZELK\\", "/D \\ZELK\\", ""},
-                    TailCase{"LettersEitherCase", "/abC\\ZELK\\", "\\ZELK\\", "ABC"},
-                    TailCase{"DigitEndsGroupAtOnce", "/9\\ZELK\\", "9\\ZELK\\", ""},
-                    TailCase{"SecondSlashEndsGroup", "/A/B x", "/B x", "A"},
-                    TailCase{"LoneSlash", "/", "", ""},
-                    TailCase{"TextEndsAtFirstCr", " AB\rCD", "AB", ""}),
+    testing::Values(
+        TailCase{"Empty", "", "", ""}, TailCase{"BlankThenDirectory", " \\ZELK\\", "\\ZELK\\", ""},
+        TailCase{"BlanksOnly", "    ", "", ""},
+        TailCase{"TrailingBlanksDropped", "   \\ZELK\\  ", "\\ZELK\\", ""},
+        TailCase{"BlankBeforeRedirectionDropped", " \\ZELK\\ ", "\\ZELK\\", ""},
+        TailCase{"BlanksInsideKept", " \\ZE LK\\ ", "\\ZE LK\\", ""},
+        TailCase{"TrailingTabKept", " \\ZELK\\\t", "\\ZELK\\\t", ""},
+        TailCase{"BlanksAfterTrailingTabDropped", " \\ZELK\\\t  ", "\\ZELK\\\t", ""},
+        TailCase{"TwoCharactersAndBlank", " AB ", "AB", ""},
+        TailCase{"TabIsNotSkipped", " \t\\ZELK\\", "\t\\ZELK\\", ""},
+        TailCase{"OptionGroupRightAfterName", "/D \\ZELK\\", "\\ZELK\\", "D"},
+        TailCase{"OptionGroupThenTrailingBlanks", "/ST \\ZELK\\  ", "\\ZELK\\", "ST"},
+        TailCase{"SlashWordAfterBlankIsOptionGroup", " /D \\ZELK\\", "\\ZELK\\", "D"},
+        TailCase{"SlashWordAfterBlanksIsOptionGroup", "   /sTl   \\ZELK\\", "\\ZELK\\", "LST"},
+        TailCase{"SlashWordAloneLeavesNoText", " /ST", "", "ST"},
+        TailCase{"SlashWordAndBlanksLeavesNoText", " /ST  ", "", "ST"},
+        TailCase{"SlashWordRunningOnIsText", " /ST\\ZELK\\", "/ST\\ZELK\\", ""},
+        TailCase{"SlashWordEndedByTabIsText", " /ST\t\\ZELK\\", "/ST\t\\ZELK\\", ""},
+        TailCase{"SlashWordWithDigitIsText", " /S9 \\ZELK\\", "/S9 \\ZELK\\", ""},
+        TailCase{"SlashAloneAfterBlankIsText", " / \\ZELK\\", "/ \\ZELK\\", ""},
+        TailCase{"TabBeforeSlashWordIsText", " \t/S \\ZELK\\", "\t/S \\ZELK\\", ""},
+        TailCase{"SecondWordIsNoOptionGroup", " \\ZELK\\ /S", "\\ZELK\\ /S", ""},
+        TailCase{"OnlyOneOptionGroup", "/S /T \\ZELK\\", "/T \\ZELK\\", "S"},
+        TailCase{"LettersEitherCase", "/abC\\ZELK\\", "\\ZELK\\", "ABC"},
+        TailCase{"DigitEndsGroupAtOnce", "/9\\ZELK\\", "9\\ZELK\\", ""},
+        TailCase{"SecondSlashEndsGroup", "/A/B x", "/B x", "A"}, TailCase{"LoneSlash", "/", "", ""},
+        TailCase{"TextEndsAtFirstCr", " AB\rCD", "AB", ""}),
     [](const testing::TestParamInfo<TailCase>& row) { return row.param.name; });
 
 TEST(ProgramParameterLimitsTest, ReadsNoFurtherThanDosTailRoom) {
@@ -60,6 +75,14 @@ TEST(ProgramParameterLimitsTest, ReadsNoFurtherThanDosTailRoom) {
   const ProgramParameter parameter = FormProgramParameter(
       std::span(reinterpret_cast<const std::uint8_t*>(tail.data()), tail.size()), options);
   EXPECT_EQ(parameter.Length(), kMaxParameterLength);
+}
+
+TEST(ProgramParameterLimitsTest, TextCutAtItsRoomLosesTheBlankAtItsEnd) {
+  std::string tail = std::string(125, 'x') + " " + std::string(10, 'y');  // no CR
+  std::bitset<26> options;
+  const ProgramParameter parameter = FormProgramParameter(
+      std::span(reinterpret_cast<const std::uint8_t*>(tail.data()), tail.size()), options);
+  EXPECT_EQ(parameter.Text(), std::string(125, 'x'));
 }
 
 }  // namespace

@@ -128,6 +128,50 @@ TEST_F(RecordFileTest, OutputWithoutLinesHoldsOnlyEndMark) {
   EXPECT_EQ(pc.Disk().File(kOutPath), "\x1A");
 }
 
+TEST_F(RecordFileTest, LineFeedOutputEndsEveryLineWithLfAndHasNoEndMark) {
+  NamedFile out("CHAIN.OUT", false, 9, LineEnds::LineFeed);
+  ASSERT_EQ(Open(out.file, false), kCallSucceeded);
+  EXPECT_EQ(Write(out.file, "one"), kCallSucceeded);
+  EXPECT_EQ(Write(out.file, std::string(76, ' ')), kCallSucceeded);
+  EXPECT_EQ(Write(out.file, "NAME    VALUE"), kCallSucceeded);
+  EXPECT_EQ(Close(out.file), kCallSucceeded);
+  EXPECT_EQ(pc.Disk().File(kOutPath), "one\n\nNAME\tVALUE\n");
+}
+
+TEST_F(RecordFileTest, LineFeedOutputWithoutLinesIsEmptyAndWritesNothing) {
+  pc.Disk().AddFile(kOutPath, "old contents");
+  NamedFile out("CHAIN.OUT", false, 9, LineEnds::LineFeed);
+  ASSERT_EQ(Open(out.file, false), kCallSucceeded);
+  EXPECT_EQ(Close(out.file), kCallSucceeded);
+  EXPECT_EQ(pc.Disk().File(kOutPath), "");
+  EXPECT_TRUE(pc.CallsOf(Service::WriteFile).empty());
+}
+
+// 13 lines of 76 characters and LF make 1,001 bytes; 23 more fill the block exactly, and
+// with no end mark to follow, the close writes the full block and nothing else.
+TEST_F(RecordFileTest, LineFeedOutputEndingOnAFullBlock) {
+  NamedFile out("CHAIN.OUT", false, 9, LineEnds::LineFeed);
+  ASSERT_EQ(Open(out.file, false), kCallSucceeded);
+  for (int i = 0; i < 13; ++i) Write(out.file, std::string(76, 'a'));
+  Write(out.file, std::string(22, 'b'));
+  EXPECT_EQ(pc.CallsOf(Service::WriteFile).size(), 0u);
+  EXPECT_EQ(Close(out.file), kCallSucceeded);
+  ASSERT_EQ(pc.CallsOf(Service::WriteFile).size(), 1u);
+  EXPECT_EQ(pc.Disk().File(kOutPath)->size(), kBlockSize);
+  EXPECT_EQ(pc.Disk().File(kOutPath)->back(), '\n');
+}
+
+TEST_F(RecordFileTest, LineFeedInputEndsLinesAtLoneLfAndCrLf) {
+  pc.Disk().AddFile(kDoorPath, "first\nsecond\r\nthird\rfourth\n");
+  NamedFile door("\\ZELK\\CHAIN.TXT", false, 80, LineEnds::LineFeed);
+  ASSERT_EQ(Open(door.file, true), kCallSucceeded);
+  std::vector<std::string> lines;
+  while (Read(door.file) == kCallSucceeded) lines.push_back(AsText(door.file.record));
+  EXPECT_EQ(door.file.Status(), kStatusEndOfFile);
+  EXPECT_EQ(lines, (std::vector<std::string>{AsText(Padded("first")), AsText(Padded("second")),
+                                             AsText(Padded("third")), AsText(Padded("fourth"))}));
+}
+
 TEST_F(RecordFileTest, ExistingOutputIsEmptiedAndRewritten) {
   pc.Disk().AddFile(kOutPath, std::string(3000, 'o'));
   NamedFile out("CHAIN.OUT", false, 9);

@@ -52,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     Tails, UsageTest,
     testing::Values(UsageCase{"Nothing", ""}, UsageCase{"TwoCharacters", " C:"},
                     UsageCase{"BlanksOnly", "     "}, UsageCase{"LoneSlash", "/"},
-                    UsageCase{"OptionsOnly", "/XYZ"}),
+                    UsageCase{"OptionsOnly", "/XYZ"}, UsageCase{"TwoCharactersAndBlanks", " AB  "},
+                    UsageCase{"OptionWordOnly", " /ST"},
+                    UsageCase{"OptionWordAndTwoCharacters", " /ST C: "}),
     [](const testing::TestParamInfo<UsageCase>& row) { return row.param.name; });
 
 TEST(StartUpTest, StepsRunInOrder) {

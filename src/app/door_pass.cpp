@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/option_letters.h"
 #include "app/request_locations.h"
 #include "process/console.h"
 #include "process/termination.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::string_view kDoorFileName = "CHAIN.TXT";
 constexpr int kCountedLines = 31;
+constexpr int kThirtyLines = 30;
 constexpr int kSpeedLine = 20;
 constexpr std::array<std::string_view, 6> kAcceptedSpeeds = {"300",  "1200", "2400",
                                                              "4800", "9600", "KB"};
@@ -60,11 +62,17 @@ void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, D
   OpenInput(process, files.door_in, locations::kOpenDoorIn);
   OpenOutput(process, files.door_out, locations::kOpenDoorOut);
 
+  const int required_lines =
+      OptionSet(process.options, kThirtyLinesSuffice) ? kThirtyLines : kCountedLines;
   for (int line_number = 1; line_number <= kCountedLines; ++line_number) {
     const CallStatus read = ReadNext(process, files.door_in, locations::kReadFirstLines);
-    if (ReachedEndOfFile(read, files.door_in)) StopShortDoorFile(process, files);
+    if (ReachedEndOfFile(read, files.door_in)) {
+      if (line_number > required_lines) return;  // the last line read stays in the record
+      StopShortDoorFile(process, files);
+    }
     std::size_t length = files.door_in.LineLength();
     if (line_number == kSpeedLine) {
+      files.speed_line_as_read = files.door_in.record;
       FixSpeedLine(files.door_in.record);
       length = kRecordLength;  // the fixed speed may be longer than what was read
     }

@@ -8,7 +8,8 @@
 namespace kvasdorn {
 
 // Returns once the whole door file is copied, with the last line read still in
-// door_in.record. A door file of fewer than 31 lines ends the process instead.
+// door_in.record. A door file of fewer than 31 lines (30 with the option T) ends the
+// process instead.
 void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, DoorFiles& files);
 
 // Line 20 as it goes to CHAIN.OUT: unchanged when it holds an accepted speed.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/copy_room.h"
+#include "app/option_letters.h"
 #include "app/request_locations.h"
 #include "process/run_command.h"
 #include "process/termination.h"
@@ -40,8 +41,8 @@ CopyCommand BuildCopyCommand(const DoorFiles& files) {
   return command;
 }
 
-std::uint16_t SpeedExitStatus(const LineRecord& last_line) {
-  const std::string_view first_three(reinterpret_cast<const char*>(last_line.data()), 3);
+std::uint16_t SpeedExitStatus(const LineRecord& line) {
+  const std::string_view first_three(reinterpret_cast<const char*>(line.data()), 3);
   for (const ExitCodeEntry& entry : kExitCodeTable) {
     if (first_three == entry.prefix) return entry.status;
   }
@@ -54,7 +55,9 @@ void InstallResult(ProcessState& process, DoorFiles& files) {
   const CopyCommand command = BuildCopyCommand(files);
   StopUnlessCopyFits(process, files);
   RunCommand(process, command.UpToFirstZero(), locations::kRunCopy);
-  process.return_code = SpeedExitStatus(files.door_in.record);
+  const bool from_speed_line = OptionSet(process.options, kSpeedFromLineTwenty);
+  process.return_code =
+      SpeedExitStatus(from_speed_line ? files.speed_line_as_read : files.door_in.record);
   StopProgram(process, locations::kStopAtEnd);
 }
 

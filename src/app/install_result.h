@@ -15,10 +15,11 @@ using CopyCommand = FixedField<kCopyCommandWidth>;
 // The COPY command for the door file's name as it was opened.
 CopyCommand BuildCopyCommand(const DoorFiles& files);
 
-// The exit status that the first three characters of the last line choose, 1 to 9.
-std::uint16_t SpeedExitStatus(const LineRecord& last_line);
+// The exit status that the first three characters of a line choose, 1 to 9.
+std::uint16_t SpeedExitStatus(const LineRecord& line);
 
-// Closes both files, runs the COPY and stops with the speed's exit status.
+// Closes both files, runs the COPY and stops with the speed's exit status: from the last
+// line read, or with the option S from line 20 as the door file gave it.
 [[noreturn]] void InstallResult(ProcessState& process, DoorFiles& files);
 
 }  // namespace kvasdorn

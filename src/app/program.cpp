@@ -4,6 +4,7 @@
 #include "app/door_files.h"
 #include "app/door_pass.h"
 #include "app/install_result.h"
+#include "app/option_letters.h"
 #include "app/request_locations.h"
 #include "app/start_up.h"
 #include "process/console.h"
@@ -23,7 +24,7 @@ void RunProgram(ProcessState& process) {
     ShowText(process, kUsageMessage, true, locations::kShowUsage);
     StopProgram(process, locations::kStopAfterUsage);
   }
-  DoorFiles files;
+  DoorFiles files(DoorLineEnds(process.options));
   RewriteDoorFile(process, parameter, files);
   InstallResult(process, files);
 }

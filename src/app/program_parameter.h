@@ -1,4 +1,5 @@
-// The start-up parameter: the command tail after any option group and leading blanks.
+// The start-up parameter: the command tail less its option group and the blanks around
+// the text.
 #pragma once
 
 #include <array>
@@ -20,7 +21,8 @@ struct ProgramParameter {
 };
 
 // `tail` is the command tail as DOS hands it over, up to and including its CR. The
-// letters of an option group set `options`.
+// letters of an option group set `options`. The one place where the tail is read: every
+// host hands its tail here.
 ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail, std::bitset<26>& options);
 
 }  // namespace kvasdorn

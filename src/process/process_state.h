@@ -34,7 +34,7 @@ struct ProcessState {
   ConsoleState console;
   bool fatal_mark = false;
   SavedTraps saved_traps;
-  std::bitset<26> options;  // set by an option group, read by nothing
+  std::bitset<26> options;  // set by an option group; app/option_letters.h reads them
 };
 
 }  // namespace kvasdorn

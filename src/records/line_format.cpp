@@ -77,7 +77,7 @@ void AddPacked(std::span<const std::uint8_t> characters, LineBuilder& line) {
 
 }  // namespace
 
-LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line) {
+LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line, LineEnds ends) {
   const std::span<const std::uint8_t> characters = WithoutTrailingSpaces(
       std::span<const std::uint8_t>(record).first(std::min(length, kRecordLength)));
   LineBytes bytes;
@@ -88,7 +88,7 @@ LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_li
   } else {
     line.AddFrom(record, characters.size());
   }
-  line.Add(kCarriageReturn);
+  line.Add(ends == LineEnds::Dos ? kCarriageReturn : kLineFeed);
   return bytes;
 }
 

@@ -1,8 +1,9 @@
 // The line format of the program's text files: the fixed 76-character record through
 // which every line is seen, reading a line into it (padding, cutting at the record
 // length, TAB expansion, the CR line ends and the end mark) and writing one back
-// (trailing spaces dropped, runs of spaces packed into TABs, CR LF between lines). Knows
-// nothing of DOS, so it reads from memory as well as from a file's blocks.
+// (trailing spaces dropped, runs of spaces packed into TABs, CR LF between lines); or,
+// for boards on Unix, LF line ends both ways. Knows nothing of DOS, so it reads from
+// memory as well as from a file's blocks.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,12 @@ inline constexpr std::size_t kRecordLength = 76;
 inline constexpr std::uint8_t kEndMark = 0x1A;
 
 using LineRecord = std::array<std::uint8_t, kRecordLength>;
+
+// How a file's lines end. DOS's: a CR ends a line (with an LF or FF after it), lines are
+// written with CR LF between them and the file gets the end mark. LineFeed, for boards
+// on Unix that read their files back themselves: a lone LF ends a line as well, and
+// every line is written with one LF after it, the last one too, and no end mark.
+enum class LineEnds : std::uint8_t { Dos, LineFeed };
 
 // The bytes that give a text file its lines.
 using dos::kCarriageReturn;
@@ -89,13 +96,14 @@ enum class LineResult { Line, EndOfFile };
 // bytes as writing the whole record, without looking at the padding.
 //
 // A template over the source, so that a source of a final class costs no virtual call
-// per line: lines are mostly a few bytes, and the calls weigh more than the line.
-template <typename Source>
+// per line: lines are mostly a few bytes, and the calls weigh more than the line. The
+// line ends are a template argument too, so that DOS's lines pay nothing for the LF.
+template <LineEnds kEnds = LineEnds::Dos, typename Source>
 LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length);
-template <typename Source>
+template <LineEnds kEnds = LineEnds::Dos, typename Source>
 LineResult ReadLine(Source& source, LineRecord& record) {
   std::size_t line_length = 0;
-  return ReadLine(source, record, line_length);
+  return ReadLine<kEnds>(source, record, line_length);
 }
 
 // A file's bytes held in memory.
@@ -113,7 +121,7 @@ class SpanSource final : public ByteSource {
 
 // --- Writing ---
 
-// An LF before the line, the line's characters, its CR.
+// An LF before the line, the line's characters, its CR (or its LF alone).
 inline constexpr std::size_t kMaxLineBytes = kRecordLength + 2;
 
 struct LineBytes {
@@ -125,8 +133,10 @@ struct LineBytes {
 };
 
 // The bytes for the first `length` characters of `record` (more than the record holds
-// counts as all of it). `after_line` tells that an earlier line still waits for its LF.
-LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line);
+// counts as all of it). `after_line` tells that an earlier line still waits for its LF,
+// which only DOS's line ends leave waiting.
+LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line,
+                     LineEnds ends = LineEnds::Dos);
 
 // --- How a line is read ---
 
@@ -159,17 +169,22 @@ class Cursor {
 };
 
 // The bytes that end a run of characters stored as they are.
+template <LineEnds kEnds>
 inline bool EndsRun(std::uint8_t byte) {
+  if constexpr (kEnds == LineEnds::LineFeed) {
+    if (byte == kLineFeed) return true;
+  }
   return byte == kCarriageReturn || byte == kTab || byte == kEndMark;
 }
 
 // Stores the characters up to the first byte that ends the run, while there is room (the
 // rest of a long line is dropped), and gives how many bytes that went through. The
 // record already holds spaces from `column` on.
+template <LineEnds kEnds>
 inline std::size_t StoreRun(std::span<const std::uint8_t> bytes, LineRecord& record,
                             std::size_t& column) {
-  const std::size_t run =
-      static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), EndsRun) - bytes.begin());
+  const std::size_t run = static_cast<std::size_t>(
+      std::find_if(bytes.begin(), bytes.end(), EndsRun<kEnds>) - bytes.begin());
   const std::size_t stored = std::min(run, kRecordLength - column);
   CopyLineBytes(record.data() + column, bytes.data(), stored);
   column += stored;
@@ -187,17 +202,17 @@ inline bool EndsLineAfterCarriageReturn(std::span<const std::uint8_t> rest) {
 
 }  // namespace line_reading
 
-template <typename Source>
+template <LineEnds kEnds, typename Source>
 LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length) {
   line_reading::Cursor<Source> cursor(source);
   std::span<const std::uint8_t> rest = cursor.Rest();
   if (rest.empty() || rest.front() == kEndMark) return LineResult::EndOfFile;
   record.fill(kSpace);
   std::size_t column = 0;
-  // A line ends at its CR (with an LF or FF after it), or before an end mark, which stays
-  // for the next read.
+  // A line ends at its CR (with an LF or FF after it), at a lone LF where LFs end lines,
+  // or before an end mark, which stays for the next read.
   for (; !rest.empty(); rest = cursor.Rest()) {
-    const std::size_t characters = line_reading::StoreRun(rest, record, column);
+    const std::size_t characters = line_reading::StoreRun<kEnds>(rest, record, column);
     cursor.Take(characters);
     if (characters == rest.size()) continue;
     const std::uint8_t ending = rest[characters];
@@ -206,6 +221,9 @@ LineResult ReadLine(Source& source, LineRecord& record, std::size_t& line_length
     if (ending == kTab) {
       line_reading::SkipTab(column);
       continue;
+    }
+    if constexpr (kEnds == LineEnds::LineFeed) {
+      if (ending == kLineFeed) break;
     }
     if (line_reading::EndsLineAfterCarriageReturn(cursor.Rest())) cursor.Take(1);
     break;

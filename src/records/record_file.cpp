@@ -273,7 +273,10 @@ FileStatus RecordFileOperations::OpenForOutput(ProcessState& process, RecordFile
 FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
   if (file.state_ != OpenState::OpenForInput) return kStatusWrongState;
   BlockInput input(process.dos, file.handle_, file.block_);
-  const LineResult result = ReadLine(input, file.record, file.line_length_);
+  const LineResult result =
+      file.line_ends_ == LineEnds::LineFeed
+          ? ReadLine<LineEnds::LineFeed>(input, file.record, file.line_length_)
+          : ReadLine(input, file.record, file.line_length_);
   if (file.block_.read_failed) return MapDosError(process.dos);
   return result == LineResult::EndOfFile ? kStatusEndOfFile : kStatusSuccess;
 }
@@ -281,19 +284,27 @@ FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile&
 FileStatus RecordFileOperations::WriteToFile(ProcessState& process, RecordFile& file,
                                              std::size_t length) {
   if (file.state_ != OpenState::OpenForOutput) return kStatusWrongState;
-  const LineBytes line = FormatLine(file.record, length, file.line_end_pending_);
+  const LineBytes line = FormatLine(file.record, length, file.line_end_pending_, file.line_ends_);
   const FileStatus stored = StoreBytes(process.dos, file.handle_, file.block_, line.View());
-  if (stored == kStatusSuccess) file.line_end_pending_ = true;
+  // An LF line end goes out with its line; DOS's waits for the next line's LF.
+  if (stored == kStatusSuccess) file.line_end_pending_ = file.line_ends_ == LineEnds::Dos;
   return stored;
 }
 
-// An output file gets its end mark and its last block first. A failed last write leaves
-// the handle open: DOS closes it when the process ends. A host that reports write errors
+// An output file gets its end mark and its last block first; a file of LF line ends
+// gets no end mark, as Unix's text files have none. A failed last write leaves the
+// handle open: DOS closes it when the process ends. A host that reports write errors
 // only at the close (a network disk) refuses the close: the file may then be incomplete,
 // and is refused like any other call.
 FileStatus RecordFileOperations::FinishOutput(dos::Dos& dos, RecordFile& file) {
-  FileStatus status = StoreBytes(dos, file.handle_, file.block_, {&kEndMark, 1});
-  if (status == kStatusSuccess) status = WriteBlock(dos, file.handle_, file.block_);
+  FileStatus status = kStatusSuccess;
+  if (file.line_ends_ == LineEnds::Dos) {
+    status = StoreBytes(dos, file.handle_, file.block_, {&kEndMark, 1});
+  }
+  // Only a file of LF line ends without a line has nothing left to write.
+  if (status == kStatusSuccess && file.block_.offset > 0) {
+    status = WriteBlock(dos, file.handle_, file.block_);
+  }
   if (status == kStatusSuccess && dos.CloseFile(file.handle_) != 0) status = MapDosError(dos);
   return status;
 }

@@ -27,8 +27,9 @@ inline constexpr std::size_t kBlockSize = 1024;
 class RecordFile final : public RegisteredFile {
  public:
   // `name_field` is read at each open and must outlive the file.
-  RecordFile(std::span<const char> name_field, bool abort_on_error)
-      : name_field_(name_field), abort_on_error_(abort_on_error) {}
+  RecordFile(std::span<const char> name_field, bool abort_on_error,
+             LineEnds line_ends = LineEnds::Dos)
+      : name_field_(name_field), abort_on_error_(abort_on_error), line_ends_(line_ends) {}
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
@@ -40,6 +41,7 @@ class RecordFile final : public RegisteredFile {
 
   std::span<const char> NameField() const { return name_field_; }
   bool AbortOnError() const { return abort_on_error_; }
+  LineEnds Ends() const { return line_ends_; }
   OpenState State() const { return state_; }
   FileStatus Status() const { return status_; }
   // The columns the last line read reached; the record is padding after them.
@@ -74,6 +76,7 @@ class RecordFile final : public RegisteredFile {
 
   std::span<const char> name_field_;
   bool abort_on_error_;
+  LineEnds line_ends_;
   OpenState state_ = OpenState::NeverOpened;
   FileStatus status_ = kStatusSuccess;
   std::optional<NameParts> name_parts_;

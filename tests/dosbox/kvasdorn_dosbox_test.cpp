@@ -10,6 +10,7 @@
 
 #include "dosbox/dosbox_run.h"
 #include "e2e/e2e_support.h"
+#include "support/board_fixtures.h"
 #include "support/door_text.h"
 
 namespace kvasdorn::dosbox {
@@ -208,6 +209,52 @@ void AddShown(DosboxRun& run, const ShownRun& shown, std::string_view redirect) 
            {}});
 }
 
+// A complete run with standard output redirected by the shell: a real DOS shell leaves the
+// blank before ">" in the tail, DOSBox's drops it; the run must not care.
+struct RedirectedCompleteRun {
+  std::string name;
+  std::string after_board;  // what follows the board directory on the line
+  bool to_file = true;      // else nothing is redirected
+};
+
+std::vector<RedirectedCompleteRun> RedirectedCompleteRuns() {
+  return {{"REDIRBL", " >C:\\REDIRBL\\OUT.TXT", true},
+          {"REDIRNB", ">C:\\REDIRNB\\OUT.TXT", true},
+          {"TRAILBL", " ", false}};
+}
+const std::string kRedirectedDoor = Door(33, "19200", "4800");
+
+// A run of the other boards' table, its letters joined to the program's name
+// (KVASDORN.COM/ST) or typed as a word of their own (KVASDORN.COM /ST).
+struct OtherBoardRun {
+  std::string name;  // also the case's directory: B, the board's number, letters, J or W
+  testing_support::BoardRun run;
+  bool joined = false;
+};
+
+std::vector<OtherBoardRun> OtherBoardRuns() {
+  std::vector<OtherBoardRun> runs;
+  std::vector<std::string> boards;
+  for (const testing_support::BoardRun& run : testing_support::BoardRuns()) {
+    if (boards.empty() || boards.back() != run.board) boards.push_back(run.board);
+    const std::string stem = "B" + std::to_string(boards.size()) + run.letters;
+    if (run.letters.empty()) {
+      runs.push_back({stem, run, false});
+      continue;
+    }
+    runs.push_back({stem + "J", run, true});
+    runs.push_back({stem + "W", run, false});
+  }
+  return runs;
+}
+
+std::string OtherBoardCommand(const OtherBoardRun& other) {
+  const std::string board = "\\" + other.name + "\\ZELK\\";
+  if (other.run.letters.empty()) return Kvasdorn(board);
+  if (other.joined) return "C:\\KVASDORN.COM/" + other.run.letters + " " + board;
+  return Kvasdorn("/" + other.run.letters + " " + board);
+}
+
 struct Suite {
   std::string unavailable;
   std::string failure;
@@ -235,6 +282,22 @@ void Prepare(Suite& suite) {
              {none.comspec_line},
              Kvasdorn("\\" + none.name + "\\ZELK\\"),
              {"SET COMSPEC=Z:\\COMMAND.COM"}});
+  }
+  for (const RedirectedCompleteRun& redirected : RedirectedCompleteRuns()) {
+    const std::string home = "C/" + redirected.name;
+    run.PutFile(home + "/ZELK/CHAIN.TXT", kRedirectedDoor);
+    run.MakeDirectory(home + "/WORK");
+    run.Add({redirected.name,
+             DosDirectory(home + "/WORK"),
+             {},
+             Kvasdorn(DosDirectory(home) + "\\ZELK\\") + redirected.after_board,
+             {}});
+  }
+  for (const OtherBoardRun& other : OtherBoardRuns()) {
+    const std::string home = "C/" + other.name;
+    run.PutFile(home + "/ZELK/CHAIN.TXT", testing_support::BoardFixture(other.run.board));
+    run.MakeDirectory(home + "/WORK");
+    run.Add({other.name, DosDirectory(home + "/WORK"), {}, OtherBoardCommand(other), {}});
   }
   run.PutFile("C/READONLY/ZELK/CHAIN.TXT", kReadOnlyDoor);
   suite.read_only = run.MakeReadOnly("C/READONLY/ZELK/CHAIN.TXT");
@@ -381,6 +444,51 @@ INSTANTIATE_TEST_SUITE_P(StandardOutput, RedirectedRunTest, testing::ValuesIn(Re
                            return row.param.name;
                          });
 
+class RedirectedCompleteRunTest : public KvasdornDosboxTest,
+                                  public testing::WithParamInterface<RedirectedCompleteRun> {};
+
+TEST_P(RedirectedCompleteRunTest, BlankBeforeRedirectionChangesNothing) {
+  const RedirectedCompleteRun& redirected = GetParam();
+  const PosixOutcome posix = RunPosix(Board(kRedirectedDoor));
+  const CaseOutcome outcome = Run().Outcome(redirected.name);
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(outcome.status, "5");
+  EXPECT_EQ(DosFile("C/" + redirected.name + "/WORK/CHAIN.OUT"), posix.chain_out);
+  EXPECT_EQ(DosFile("C/" + redirected.name + "/ZELK/CHAIN.TXT"), posix.door);
+  if (redirected.to_file) {
+    EXPECT_EQ(DosFile("C/" + redirected.name + "/OUT.TXT"), std::string(kDosboxCopied));
+    ExpectScreen(outcome, "");
+  } else {
+    ExpectScreen(outcome, kDosboxCopied);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, RedirectedCompleteRunTest,
+                         testing::ValuesIn(RedirectedCompleteRuns()),
+                         [](const testing::TestParamInfo<RedirectedCompleteRun>& row) {
+                           return row.param.name;
+                         });
+
+class OtherBoardTest : public KvasdornDosboxTest,
+                       public testing::WithParamInterface<OtherBoardRun> {};
+
+TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
+  const OtherBoardRun& other = GetParam();
+  const testing_support::BoardRun& expected = other.run;
+  const std::string door = testing_support::BoardFixture(expected.board);
+  const std::string chain_out = testing_support::BoardFixture(expected.chain_out);
+  const CaseOutcome outcome = Run().Outcome(other.name);
+  EXPECT_EQ(outcome.status, std::to_string(expected.status));
+  EXPECT_EQ(DosFile("C/" + other.name + "/WORK/CHAIN.OUT"), chain_out);
+  EXPECT_EQ(DosFile("C/" + other.name + "/ZELK/CHAIN.TXT"), expected.replaced ? chain_out : door);
+  ExpectScreen(outcome, expected.replaced ? kDosboxCopied : testing_support::kShortDoorMessages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(OtherBoardRuns()),
+                         [](const testing::TestParamInfo<OtherBoardRun>& row) {
+                           return row.param.name;
+                         });
+
 class NoInterpreterTest : public KvasdornDosboxTest,
                           public testing::WithParamInterface<NoInterpreterRun> {};
 
@@ -457,6 +565,10 @@ std::vector<std::string> AllCaseNames() {
   for (const ShownRun& shown : ShownRuns()) names.push_back(shown.name);
   for (const ShownRun& shown : RedirectedRuns()) names.push_back(shown.name);
   for (const NoInterpreterRun& none : NoInterpreterRuns()) names.push_back(none.name);
+  for (const RedirectedCompleteRun& redirected : RedirectedCompleteRuns()) {
+    names.push_back(redirected.name);
+  }
+  for (const OtherBoardRun& other : OtherBoardRuns()) names.push_back(other.name);
   for (const char* name : {"READONLY", "DOS1", "TRAP", "TALL"}) names.push_back(name);
   return names;
 }

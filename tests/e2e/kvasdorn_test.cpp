@@ -153,6 +153,15 @@ TEST_F(KvasdornTest, VersionIsTheProjectsVersion) {
   EXPECT_TRUE(ListDirectory(dir_ / "NODE").empty());
 }
 
+// The query is read from the parameter as the program forms it, blanks at its end gone.
+TEST_F(KvasdornTest, VersionWithTrailingBlankIsAnswered) {
+  const RunResult result = Kvasdorn({"--version "});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output, "kvasdorn " KVASDORN_VERSION "\n");
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_TRUE(ListDirectory(dir_ / "NODE").empty());
+}
+
 struct NotAQueryCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -171,7 +180,6 @@ TEST_P(NotAQueryTest, IsTakenAsABoardDirectory) {
 INSTANTIATE_TEST_SUITE_P(Parameters, NotAQueryTest,
                          testing::Values(NotAQueryCase{"HelpAndMore", {"--help", "x"}},
                                          NotAQueryCase{"HelpInUpperCase", {"--HELP"}},
-                                         NotAQueryCase{"VersionWithTrailingBlank", {"--version "}},
                                          NotAQueryCase{"HelpAfterBoard", {"\\ZELK\\", "--help"}}),
                          [](const testing::TestParamInfo<NotAQueryCase>& row) {
                            return row.param.name;
@@ -185,12 +193,45 @@ TEST_F(KvasdornTest, MissingBoardDirectoryIsReportedOnStandardError) {
   EXPECT_FALSE(FileExists(ChainOut()));
 }
 
-TEST_F(KvasdornTest, ParameterEndingInBlanksNamesNoFile) {
-  WriteFile(DoorFile(), AsDosText(DoorLines(33)));
-  const RunResult result = Kvasdorn({Board() + "  "});
-  EXPECT_EQ(result.exit_status, 99);
-  EXPECT_EQ(result.standard_error, FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
-  EXPECT_FALSE(FileExists(ChainOut()));
+struct BlanksCase {
+  const char* name;
+  std::string before;  // around the board directory, in its one argument
+  std::string after;
+  int status;
+};
+
+class ParameterBlanksTest : public KvasdornTest, public testing::WithParamInterface<BlanksCase> {};
+
+// Blanks at either end of the argument are no part of the board directory; a blank
+// inside it ends the door file's name.
+TEST_P(ParameterBlanksTest, OnlyBlanksInsideTheTextCount) {
+  const std::vector<std::string> lines = DoorLines(33);
+  WriteFile(DoorFile(), AsDosText(lines));
+  const RunResult result = Kvasdorn({GetParam().before + Board() + GetParam().after});
+  EXPECT_EQ(result.exit_status, GetParam().status);
+  if (GetParam().status == 6) {
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(ReadFile(DoorFile()), AsChainOut(WithSpeed(lines, "9600")));
+  } else {
+    EXPECT_EQ(result.standard_error, FatalReport("QV: File status 94 on <UNOPENED-FILE>", "0040"));
+    EXPECT_FALSE(FileExists(ChainOut()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ParameterBlanksTest,
+                         testing::Values(BlanksCase{"TrailingBlank", "", " ", 6},
+                                         BlanksCase{"TrailingBlanks", "", "   ", 6},
+                                         BlanksCase{"LeadingAndTrailing", "  ", "  ", 6},
+                                         BlanksCase{"TrailingTab", "", "\t", 99},
+                                         BlanksCase{"BlankThenMore", "", " X", 99}),
+                         [](const testing::TestParamInfo<BlanksCase>& row) {
+                           return row.param.name;
+                         });
+
+TEST_F(KvasdornTest, TwoCharactersAndABlankGetTheUsageMessage) {
+  const RunResult result = Kvasdorn({"AB "});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output, "Invalid Paramater, systax is:  KVASDORN \\ZELK\\ \r\n");
 }
 
 struct InterpreterCase {

@@ -18,8 +18,18 @@ constexpr const char* kReplacedSpeed = "9600";
 // A board whose door file holds `lines`; line 20 is a speed the pass replaces.
 Scenario Board(const char* name, const std::vector<std::string>& lines,
                std::optional<std::string> old_chain_out, int clean_status) {
-  return {name, testing_support::AsDosText(lines), std::move(old_chain_out), clean_status,
-          testing_support::AsChainOut(testing_support::WithSpeed(lines, kReplacedSpeed))};
+  return {name,
+          testing_support::AsDosText(lines),
+          std::move(old_chain_out),
+          clean_status,
+          testing_support::AsChainOut(testing_support::WithSpeed(lines, kReplacedSpeed)),
+          ""};
+}
+
+// A board whose sysop types option letters: with S and T a 30-line door file runs whole.
+Scenario WithLetters(Scenario scenario, std::string letters) {
+  scenario.letters = std::move(letters);
+  return scenario;
 }
 
 // Lines wide enough that blocks fill within the first 31 lines and after them, in the
@@ -51,7 +61,13 @@ std::vector<Scenario> SweepScenarios() {
       Board("SeveralBlocks200Lines", WideLines(200, "38400"), std::nullopt, 2),
       Board("ExistingPlainChainOut", DoorLines(33, "19200", "1200"),
             std::string("old copy\r\nof the door file\r\n"), 7),
+      WithLetters(Board("ThirtyLinesWithLettersST", DoorLines(30, "19200", "8N1"), std::nullopt, 1),
+                  "ST"),
   };
+}
+
+std::string BoardTail(const Scenario& scenario) {
+  return scenario.letters.empty() ? kBoardTail : "/" + scenario.letters + kBoardTail;
 }
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -75,7 +91,7 @@ BoardRun RunBoard(const Scenario& scenario, const FaultPlan* plan) {
   for (const auto& [path, bytes] : Bystanders()) pc->Disk().AddFile(path, bytes);
   pc->Disk().AddFile(kDoorFile, scenario.door_text);
   if (scenario.old_chain_out) pc->Disk().AddFile(kChainOut, *scenario.old_chain_out);
-  pc->SetCommandTail(kBoardTail);
+  pc->SetCommandTail(BoardTail(scenario));
 
   BoardRun run;
   const sim::SimProgram interpreter = sim::CommandInterpreter();

@@ -26,7 +26,11 @@ struct Scenario {
   std::optional<std::string> old_chain_out;
   int clean_status;       // the exit status of the run that meets no fault
   std::string chain_out;  // what that run leaves in CHAIN.OUT
+  std::string letters;    // option letters typed before the board directory; mostly none
 };
+
+// The letters and the board directory as a DOS tail gives them: "/ST \ZELK\".
+std::string BoardTail(const Scenario& scenario);
 
 void PrintTo(const Scenario& scenario, std::ostream* out);
 

@@ -201,9 +201,10 @@ BoardRun RunBoardOnHost(const Scenario& scenario, const FaultPlan* plan) {
 
   BoardRun run;
   run.files_before = FilesUnder(root);
-  const std::unique_ptr<dos::Dos> host =
-      MakePosixHost({DosNameOf(root / "ZELK/")},
-                    {"PATH=/usr/bin:/bin", std::string("COMSPEC=") + KVASDORN_COMMAND_BINARY});
+  std::vector<std::string> arguments = {DosNameOf(root / "ZELK/")};
+  if (!scenario.letters.empty()) arguments.insert(arguments.begin(), "/" + scenario.letters);
+  const std::unique_ptr<dos::Dos> host = MakePosixHost(
+      arguments, {"PATH=/usr/bin:/bin", std::string("COMSPEC=") + KVASDORN_COMMAND_BINARY});
   const dos::FarPointer divide_error = host->GetInterruptVector(kDivideErrorVector);
   const dos::FarPointer overflow = host->GetInterruptVector(kOverflowVector);
   FaultInjectingDos wrapped(*host);

@@ -21,8 +21,9 @@ inline LineRecord Padded(std::string_view text) {
 // A record file with its own name field, as the main procedure declares its two: the
 // name, then zero bytes up to the width.
 struct NamedFile {
-  explicit NamedFile(std::string_view name, bool abort_on_error = false, std::size_t width = 80)
-      : field(MakeField(name, width)), file(field, abort_on_error) {}
+  explicit NamedFile(std::string_view name, bool abort_on_error = false, std::size_t width = 80,
+                     LineEnds ends = LineEnds::Dos)
+      : field(MakeField(name, width)), file(field, abort_on_error, ends) {}
   static std::string MakeField(std::string_view name, std::size_t width) {
     std::string text(std::max(width, name.size()), '\0');
     std::copy(name.begin(), name.end(), text.begin());

@@ -21,6 +21,7 @@ exe=$build/kvasdorn.exe
 launcher=$build/tests/windows/kvasdorn_launch.exe
 unit_tests=("$build/tests/kvasdorn_tests.exe" "$build/tests/windows/kvasdorn_windows_tests.exe")
 sample=$top/sample/board/CHAIN.TXT
+boards=$top/tests/fixtures/boards
 
 # Short, so that a board directory given with its drive fits the program's fields.
 scratch=$(mktemp -d /tmp/kvw.XXXXXX)
@@ -108,6 +109,14 @@ end_case() {
 # kvasdorn.exe started by Wine with these arguments, from the case's directory.
 run() {
   (cd "$case_dir" && wine "$exe" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
+  status=$?
+}
+
+# kvasdorn.exe started by Wine's cmd.exe from the command line LINE, the program's path
+# in place of its name, as a batch file would start it.
+run_cmd() {
+  (cd "$case_dir" && wine cmd /c "$(winpath "$exe")$1" </dev/null >"$scratch/stdout" \
+    2>"$scratch/stderr")
   status=$?
 }
 
@@ -375,12 +384,60 @@ option_case() {
 option_case option_group_is_taken_off 'KVASDORN/D \ZELK\' 6 replaced
 option_case option_letters_up_to_the_backslash 'KVASDORN/abc\ZELK\' 6 replaced
 option_case option_group_after_a_quoted_name '"KVASDORN.EXE"/D \ZELK\' 6 replaced
-option_case blank_before_slash_is_no_option_group 'KVASDORN /D \ZELK\' 99 \
+option_case slash_word_after_a_blank_is_the_option_group 'KVASDORN /D \ZELK\' 6 replaced
+option_case slash_word_running_on_is_no_option_group 'KVASDORN /D\ZELK\' 99 \
+  "QV: File status 94 on <UNOPENED-FILE>"
+option_case blank_at_the_end_is_no_part_of_the_board 'KVASDORN \ZELK\ ' 6 replaced
+option_case blank_inside_the_board_still_counts 'KVASDORN \ZE LK\ ' 99 \
   "QV: File status 94 on <UNOPENED-FILE>"
 option_case digit_ends_the_option_group 'KVASDORN/9\ZELK\' 99 "QV: File status 92 on C:CHAIN.TXT"
 option_case slash_alone_leaves_no_parameter 'KVASDORN/' 0 usage
 option_case tab_is_not_skipped $'KVASDORN\t\\ZELK\\' 99 "QV: File status 94 on <UNOPENED-FILE>"
 option_case two_characters_are_too_few 'KVASDORN C:' 0 usage
+
+# What cmd.exe hands over of a line with a redirection and a blank before it.
+begin_case_on_c redirection_after_a_blank_through_cmd
+cp "$sample" "$drive_c/ZELK/CHAIN.TXT"
+run_cmd ' \ZELK\ >NUL'
+expect_status 6
+expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+expect_file "$drive_c/ZELK/CHAIN.TXT" "$expected_sample"
+expect_no_report
+end_case
+
+# The other boards' table (tests/fixtures/boards/expected.txt): the letters joined to the
+# program's name, which only an exact command line gives under Wine (its cmd.exe does
+# not split KVASDORN/ST, Windows' does), and as a word of their own through cmd.exe.
+board_case() {
+  local name=$1 board=$2 want_status=$3 door=$4 chain_out=$5
+  shift 5
+  begin_case_on_c "$name"
+  cp "$boards/$board" "$drive_c/ZELK/CHAIN.TXT"
+  "$@"
+  expect_status "$want_status"
+  expect_file "$case_dir/CHAIN.OUT" "$boards/$chain_out"
+  if [ "$door" = replaced ]; then
+    expect_file "$drive_c/ZELK/CHAIN.TXT" "$boards/$chain_out"
+  else
+    expect_file "$drive_c/ZELK/CHAIN.TXT" "$boards/$board"
+    expect_bytes "$scratch/stdout" "$short_messages"
+  fi
+  expect_no_report
+  end_case
+}
+
+while read -r board letters want_status door chain_out; do
+  case $board in '' | '#'*) continue ;; esac
+  stem=board_${board%.txt}
+  if [ "$letters" = - ]; then
+    board_case "${stem}_none" "$board" "$want_status" "$door" "$chain_out" run '\ZELK\'
+    continue
+  fi
+  board_case "${stem}_${letters}_joined" "$board" "$want_status" "$door" "$chain_out" \
+    run_line "KVASDORN/$letters \\ZELK\\"
+  board_case "${stem}_${letters}_own_word_through_cmd" "$board" "$want_status" "$door" \
+    "$chain_out" run_cmd " /$letters \\ZELK\\"
+done <"$boards/expected.txt"
 
 if [ "$(id -u)" -eq 0 ]; then
   echo "note: permission cases left out: as root, Wine lets read-only files be written"

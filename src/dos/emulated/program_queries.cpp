@@ -4,36 +4,28 @@
 #include "dos/emulated/program_queries.h"
 
 #include <array>
+#include <bitset>
 
-#include "dos/dos_text.h"
+#include "app/program_parameter.h"
 
 namespace kvasdorn::dos {
 namespace {
 
 constexpr std::string_view kHelpQuery = "--help";
 constexpr std::string_view kVersionQuery = "--version";
-constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kOptionSlash = '/';
 constexpr std::string_view kVersion = KVASDORN_VERSION;
 
-constexpr std::array<std::string_view, 6> kHelpLines = {
+constexpr std::array<std::string_view, 9> kHelpLines = {
     "Usage: kvasdorn BOARD-DIRECTORY\\",
     "Corrects the door file CHAIN.TXT of a ZELK board in BOARD-DIRECTORY (written with its",
     "trailing backslash): writes CHAIN.OUT in the working directory with the connection",
     "speed on line 20 made one that doors accept, has the command interpreter that COMSPEC",
     "names copy it over the door file, and ends with an exit status for the caller's speed",
     "(1 to 9; 0 for a short door file or a missing parameter; 99 when it stops on a failure).",
+    "Door files of other boards take option letters after a slash, before BOARD-DIRECTORY\\",
+    "(kvasdorn /ST ...): S the exit status from line 20 instead of the last line, T a door",
+    "file of 30 lines suffices, L lines end in LF on reading and writing (no CR, no end mark).",
 };
-
-// The parameter as the program would form it: the tail after its leading blanks.
-std::string_view ParameterOf(std::span<const std::uint8_t> tail) {
-  std::size_t at = 0;
-  if (!tail.empty() && tail[0] == kOptionSlash) return {};  // an option group, not a query
-  while (at < tail.size() && tail[at] == kBlank) ++at;
-  std::size_t end = at;
-  while (end < tail.size() && tail[end] != kCarriageReturn) ++end;
-  return {reinterpret_cast<const char*>(tail.data()) + at, end - at};
-}
 
 std::string HelpText(std::string_view manual, std::string_view line_end) {
   std::string text;
@@ -50,7 +42,10 @@ std::string HelpText(std::string_view manual, std::string_view line_end) {
 
 std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_tail,
                                          std::string_view manual, std::string_view line_end) {
-  const std::string_view parameter = ParameterOf(command_tail);
+  // The parameter as the program itself forms it; option letters ask nothing here.
+  std::bitset<26> options;
+  const ProgramParameter formed = FormProgramParameter(command_tail, options);
+  const std::string_view parameter = formed.Text();
   if (parameter == kHelpQuery) return HelpText(manual, line_end);
   if (parameter == kVersionQuery) {
     return "kvasdorn " + std::string(kVersion) + std::string(line_end);

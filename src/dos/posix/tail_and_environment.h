@@ -15,7 +15,8 @@ namespace kvasdorn::dos::posix {
 inline constexpr std::size_t kMaxTailCharacters = 126;
 inline constexpr std::uint8_t kTailEnd = kCarriageReturn;
 
-// Each argument preceded by one blank, in order, cut at 126 characters, then CR.
+// Each argument preceded by one blank, in order, cut at 126 characters, then CR; a first
+// argument of "/" and letters alone goes first with no blank before it.
 std::vector<std::uint8_t> BuildCommandTail(std::span<const std::string> arguments);
 
 // name=value and a zero byte per entry, then an empty entry that ends the block.

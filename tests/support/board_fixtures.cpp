@@ -1,0 +1,56 @@
+// Reading the fixtures of other boards and their table of expected runs.
+#include "support/board_fixtures.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace kvasdorn::testing_support {
+namespace {
+
+constexpr std::string_view kTable = "expected.txt";
+constexpr std::string_view kNoLetters = "-";
+constexpr std::string_view kReplaced = "replaced";
+constexpr std::string_view kKept = "kept";
+
+std::string FixturePath(std::string_view file) {
+  return std::string(KVASDORN_BOARD_FIXTURES) + "/" + std::string(file);
+}
+
+std::string Stem(const std::string& board) { return board.substr(0, board.find('.')); }
+
+BoardRun ParseRow(const std::string& line) {
+  std::istringstream fields(line);
+  BoardRun run;
+  std::string door;
+  if (!(fields >> run.board >> run.letters >> run.status >> door >> run.chain_out) ||
+      (door != kReplaced && door != kKept)) {
+    throw std::runtime_error("a row of the board table that says nothing clear: " + line);
+  }
+  if (run.letters == kNoLetters) run.letters.clear();
+  run.replaced = door == kReplaced;
+  run.name = Stem(run.board) + "_" + (run.letters.empty() ? "none" : run.letters);
+  return run;
+}
+
+}  // namespace
+
+std::vector<BoardRun> BoardRuns() {
+  std::istringstream table(BoardFixture(kTable));
+  std::vector<BoardRun> runs;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    runs.push_back(ParseRow(line));
+  }
+  if (runs.empty()) throw std::runtime_error("the board table holds no run");
+  return runs;
+}
+
+std::string BoardFixture(std::string_view file) {
+  std::ifstream in(FixturePath(file), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + FixturePath(file));
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace kvasdorn::testing_support

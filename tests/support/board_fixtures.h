@@ -1,0 +1,31 @@
+// The door files of other boards in tests/fixtures/boards and the table there of what
+// each must give when run with option letters: one table for the suites of every host.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvasdorn::testing_support {
+
+// One row of tests/fixtures/boards/expected.txt.
+struct BoardRun {
+  std::string name;     // the board and the letters, as a test's name: thirty_crlf_ST
+  std::string board;    // the door file's fixture
+  std::string letters;  // empty for none
+  int status = -1;
+  bool replaced = false;  // else the door file is kept and the two short messages shown
+  std::string chain_out;  // the fixture CHAIN.OUT must equal
+};
+
+// Every row of the table, in its order. Throws when the table cannot be read.
+std::vector<BoardRun> BoardRuns();
+
+// The bytes of a file of tests/fixtures/boards. Throws when it cannot be read.
+std::string BoardFixture(std::string_view file);
+
+// The two messages of a door file too short, as the program writes them.
+inline constexpr std::string_view kShortDoorMessages =
+    "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n";
+
+}  // namespace kvasdorn::testing_support
