@@ -41,7 +41,7 @@ kvasdorn_dos_program(dos_trap TRAP tests/dosbox/tools/trap.cpp ${KVASDORN_DOS_TO
                      src/dos/parse_file_name.cpp)
 
 # The real-DOS tests' tools, beside the DOSBox ones.
-foreach(tool qemu_exit:QEXIT mark:MARK strategy:STRAT hog:HOG rows:ROWS screen:SCREEN
+foreach(tool qemu_exit:QEXIT mark:MARK hog:HOG rows:ROWS screen:SCREEN
              divide:DIVIDE tail:TAIL launch:LAUNCH)
   string(REPLACE ":" ";" parts ${tool})
   list(GET parts 0 source)

@@ -102,6 +102,11 @@ std::vector<std::string> LargeEnvironmentUndone() {
   return lines;
 }
 
+// DOS's allocation strategy as another program left it: best fit, last fit.
+std::vector<std::pair<std::string, std::string>> StrategyRuns() {
+  return {{"STRBEST", "1"}, {"STRLAST", "2"}};
+}
+
 std::vector<CompleteRun> CompleteRuns() {
   std::vector<CompleteRun> runs = {Complete("TYPICAL")};
   CompleteRun relative = Complete("RELATIVE", Door(33, "2400", "9600"));
@@ -114,14 +119,12 @@ std::vector<CompleteRun> CompleteRuns() {
   drive.parameter = "A:\\ZELK\\";
   runs.push_back(drive);
   for (const std::size_t length : {56, 60, 65}) runs.push_back(LongParameterRun(length));
-  CompleteRun last_fit = Complete("STRLAST");
-  last_fit.before = {"A:\\STRAT.COM 2"};
-  last_fit.after = {"A:\\STRAT.COM 0"};
-  runs.push_back(last_fit);
-  CompleteRun best_fit = Complete("STRBEST");
-  best_fit.before = {"A:\\STRAT.COM 1"};
-  best_fit.after = {"A:\\STRAT.COM 0"};
-  runs.push_back(best_fit);
+  for (const auto& [name, strategy] : StrategyRuns()) {
+    CompleteRun run = Complete(name);
+    run.before = {"A:\\STRATEGY.COM C:\\" + name + "\\BEFORE.BIN " + strategy};
+    run.after = {"A:\\STRATEGY.COM C:\\" + name + "\\AFTER.BIN 0"};
+    runs.push_back(run);
+  }
   CompleteRun environment = Complete("BIGENV", Door(33, "", "4800"));
   environment.before = LargeEnvironment();
   environment.after = LargeEnvironmentUndone();
@@ -343,12 +346,13 @@ void PrepareMain(Suite& suite) {
   boot.Add(read_only_out);
   boot.Drive('C').MakeDirectory("TRAP");
   boot.Add(Case("TRAP", "C:\\TRAP", {}, "A:\\TRAP.COM C:\\TRAP\\VD.BIN", {}));
-  boot.Drive('C').MakeDirectory("DIVALONE");
-  boot.Add(Case("DIVALONE", "C:\\DIVALONE", {}, "A:\\DIVIDE.COM", {}));
   BootCase divide = OnBoard(boot, "DIVCMD", Door(33));
   divide.before = {"SET COMSPEC=A:\\DIVIDE.COM"};
   divide.after = {"SET COMSPEC=A:\\COMMAND.COM"};
   boot.Add(divide);
+  // After the interpreter's case: the system's handler may put another in its place.
+  boot.Drive('C').MakeDirectory("DIVALONE");
+  boot.Add(Case("DIVALONE", "C:\\DIVALONE", {}, "A:\\DIVIDE.COM", {}));
   boot.Drive('C').MakeDirectory("ROWS50");
   boot.Add(Case("ROWS50", "C:\\ROWS50", {"A:\\ROWS.COM 50 45"}, Kvasdorn(""), {"A:\\ROWS.COM 25"}));
   // FreeCOM expands %NAME% in the line it is given to run, the COPY's included.
@@ -386,10 +390,9 @@ void PrepareMain(Suite& suite) {
     // No to FreeCOM's "Terminate batch file" when the break reaches it too.
     run.keys = Keys{{key.key}, {"n"}, key.ahead ? std::chrono::milliseconds{0} : kWhileItRuns,
                     kAnswerEvery};
-    if (key.break_on) {
-      run.before = {"BREAK ON"};
-      run.after = {"BREAK OFF"};
-    }
+    // FreeDOS starts with BREAK ON.
+    run.before = {key.break_on ? "BREAK ON" : "BREAK OFF"};
+    run.after = {"BREAK ON"};
     boot.Add(run);
   }
   // D: holds the door file, and its working directory the previous caller's CHAIN.OUT;
@@ -544,6 +547,13 @@ INSTANTIATE_TEST_SUITE_P(Boards, CompleteRunTest, testing::ValuesIn(AllCompleteR
                          [](const testing::TestParamInfo<CompleteRun>& row) {
                            return row.param.name;
                          });
+
+TEST_F(KvasdornQemuTest, CallersAllocationStrategyIsLeftAsItWas) {
+  for (const auto& [name, strategy] : StrategyRuns()) {
+    const std::string left = std::string(1, static_cast<char>(std::stoi(strategy))) + '\0';
+    EXPECT_EQ(File("C:\\" + name + "\\AFTER.BIN"), left) << name;
+  }
+}
 
 // examples/DOOR.BAT as it is, with the program, the board and the door where it says.
 TEST_F(KvasdornQemuTest, DoorBatchFileStartsTheDoorAtTheCallersSpeed) {

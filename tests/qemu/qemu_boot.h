@@ -57,7 +57,7 @@ struct CaseOutcome {
 
 // The programs from the DOS build that every boot puts on A:.
 inline constexpr std::string_view kDosPrograms[] = {
-    "KVASDORN.COM", "VECTORS.COM", "QEXIT.COM", "MARK.COM",   "STRAT.COM", "HOG.COM",
+    "KVASDORN.COM", "VECTORS.COM", "QEXIT.COM", "MARK.COM",   "STRATEGY.COM", "HOG.COM",
     "ROWS.COM",     "SCREEN.COM",  "DIVIDE.COM", "TAIL.COM", "LAUNCH.COM", "TRAP.COM"};
 
 // Where the DOS programs are ($KVASDORN_DOS_BUILD, else the one the build was set up
