@@ -424,10 +424,16 @@ void PrepareVersions(Suite& suite) {
   }
 }
 
+// FILES=5, the least the kernel takes, still leaves room for the program's two files:
+// a resident tool holds all of DOS's handles but one. FreeCOM then cannot open itself for
+// its messages and asks where they are: Enter goes on without them.
 void PrepareFewFiles(Suite& suite) {
   suite.few_files = std::make_unique<QemuBoot>(
       std::vector<std::string>{"FILES=5", "BUFFERS=20", "SHELL=A:\\COMMAND.COM /P"});
-  suite.few_files->Add(OnBoard(*suite.few_files, "FEWFILES", SampleBoard()));
+  BootCase run = OnBoard(*suite.few_files, "FEWFILES", SampleBoard());
+  run.before = {"A:\\HOG.COM 600 1"};
+  run.keys = Keys{{"ret"}, {}, kPromptUp, kAnswerEvery};
+  suite.few_files->Add(run);
 }
 
 Suite& TheSuite() {
@@ -773,19 +779,14 @@ TEST_F(KvasdornQemuTest, NearlyAllMemoryTakenEndsWithAReport) {
   EXPECT_EQ(File("C:\\HOG\\ZELK\\CHAIN.TXT"), Door(33));
 }
 
-TEST_F(KvasdornQemuTest, TooFewFilesEndsWithAReportOrRuns) {
+// One handle for two files: DOS refuses the second open (too many open files).
+TEST_F(KvasdornQemuTest, TooFewFilesEndsWithAReport) {
   QemuBoot& boot = *TheSuite().few_files;
   const CaseOutcome outcome = boot.Outcome("FEWFILES");
-  ASSERT_TRUE(outcome.screen);
-  const PosixOutcome posix = RunPosix(Board(SampleBoard()));
-  const std::string door = boot.Drive('C').Get("FEWFILES\\ZELK\\CHAIN.TXT").value_or("");
-  if (outcome.status == "99") {
-    EXPECT_EQ(door, SampleBoard());
-    EXPECT_NE(Shown(*outcome.screen).find("QV: "), std::string::npos) << Shown(*outcome.screen);
-  } else {
-    EXPECT_EQ(outcome.status, std::to_string(posix.status)) << Shown(*outcome.screen);
-    EXPECT_EQ(door, posix.door);
-  }
+  EXPECT_EQ(outcome.status, "99");
+  ExpectScreen(outcome, FatalReport("QV: File status 91 on C:CHAIN.OUT", "XXXX"));
+  EXPECT_EQ(boot.Drive('C').Get("FEWFILES\\ZELK\\CHAIN.TXT"), SampleBoard());
+  EXPECT_EQ(outcome.vectors_after, outcome.vectors_before);
 }
 
 class VersionTest : public KvasdornQemuTest, public testing::WithParamInterface<VersionRun> {};
