@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "dosbox/dosbox_screen.h"
@@ -569,6 +570,25 @@ TEST_F(KvasdornQemuTest, DoorBatchFileStartsTheDoorAtTheCallersSpeed) {
   EXPECT_EQ(File("C:\\ZELK\\NODE1\\CHAIN.OUT"), posix.chain_out);
   EXPECT_EQ(File("C:\\ZELK\\NODE1\\TAIL.TXT"), " 2400");
   ExpectScreen(Main().Outcome("DOORBAT"), FreecomCopied("C:\\ZELK\\"));
+}
+
+// The door batch file as shipped: CR LF after every line, and labels that MS-DOS's
+// COMMAND.COM, which compares only their first 8 characters, tells apart as well.
+TEST(DoorBatchFileText, LinesEndInCrLfAndLabelsDifferInTheirFirstEight) {
+  const std::string batch = testing_support::ReadFile(KVASDORN_EXAMPLES_DIR "/DOOR.BAT");
+  std::set<std::string> labels;
+  for (std::size_t start = 0; start < batch.size();) {
+    const std::size_t end = batch.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+    ASSERT_GT(end, start) << "a line feed without its carriage return";
+    EXPECT_EQ(batch[end - 1], '\r') << batch.substr(start, end - start);
+    const std::string line = batch.substr(start, end - 1 - start);
+    if (line.starts_with(":")) {
+      EXPECT_TRUE(labels.insert(line.substr(1, 8)).second) << line;
+    }
+    start = end + 1;
+  }
+  EXPECT_FALSE(labels.empty());
 }
 
 // FreeCOM reads a batch file's lines up to CR LF: one with LF alone runs nothing.
