@@ -1,6 +1,8 @@
 // The images through mtools and mkfs.fat, and a partition table of our own.
 #include "qemu/fat_image.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -17,22 +19,6 @@ constexpr std::uint32_t kSectorsPerTrack = 63;
 constexpr std::size_t kPartitionEntry = 0x1BE;
 constexpr std::uint8_t kActive = 0x80;
 constexpr std::uint8_t kFat16Partition = 0x06;
-
-std::string FindOnPath(std::string_view name) {
-  // mkfs.fat lives in sbin, which a user's PATH may lack.
-  const char* path = std::getenv("PATH");
-  const std::string searched = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
-  std::string_view directories = searched;
-  while (!directories.empty()) {
-    const std::size_t colon = directories.find(':');
-    const std::string candidate =
-        std::string(directories.substr(0, colon)) + "/" + std::string(name);
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) break;
-    directories.remove_prefix(colon + 1);
-  }
-  return std::string(name);
-}
 
 // Head, sector-and-cylinder-high, cylinder-low of a sector, as a partition entry holds it.
 std::string Chs(std::uint32_t sector) {
@@ -55,8 +41,25 @@ std::string MtoolsPath(std::string_view dos_path) {
 
 }  // namespace
 
+std::string FindTool(std::string_view name) {
+  // mkfs.fat lives in sbin, which a user's PATH may lack.
+  const char* path = std::getenv("PATH");
+  const std::string searched = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
+  std::string_view directories = searched;
+  while (!directories.empty()) {
+    const std::size_t colon = directories.find(':');
+    const std::string candidate =
+        std::string(directories.substr(0, colon)) + "/" + std::string(name);
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) break;
+    directories.remove_prefix(colon + 1);
+  }
+  return "";
+}
+
 std::string RunTool(std::vector<std::string> arguments) {
-  arguments[0] = FindOnPath(arguments[0]);
+  const std::string found = FindTool(arguments[0]);
+  if (!found.empty()) arguments[0] = found;
   e2e::RunOptions run;
   run.argv = arguments;
   run.environment = {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=1", "PATH=/usr/bin:/bin"};
@@ -139,7 +142,8 @@ std::optional<std::string> FatImage::Get(std::string_view dos_path) const {
   testing_support::TempDir staging;
   Run({"mcopy", "-n", MtoolsPath(dos_path), staging / "FILE"}, false);
   const std::string copy = staging / "FILE";
-  if (!testing_support::FileExists(copy) || std::filesystem::is_directory(copy)) return std::nullopt;
+  if (!testing_support::FileExists(copy) || std::filesystem::is_directory(copy))
+    return std::nullopt;
   return testing_support::ReadFile(staging / "FILE");
 }
 

@@ -43,7 +43,10 @@ class FatImage {
   std::uint64_t offset_ = 0;
 };
 
-// Runs a program with `arguments` (argv[0] found on PATH); its standard output, or
+// Where a program is: on PATH, or in sbin where mkfs.fat lives; empty when nowhere.
+std::string FindTool(std::string_view name);
+
+// Runs a program with `arguments` (argv[0] found by FindTool); its standard output, or
 // throws std::runtime_error with what it said when it fails.
 std::string RunTool(std::vector<std::string> arguments);
 

@@ -41,7 +41,8 @@ std::string Door(int lines, std::string speed = "19200", std::string last = "240
   return AsDosText(DoorLines(lines, std::move(speed), std::move(last)));
 }
 std::string Kvasdorn(std::string_view parameter) {
-  return parameter.empty() ? std::string(kKvasdorn) : std::string(kKvasdorn) + " " + std::string(parameter);
+  return parameter.empty() ? std::string(kKvasdorn)
+                           : std::string(kKvasdorn) + " " + std::string(parameter);
 }
 
 // "C:\\A\\B" as a drive letter and the path on it, for the images.
@@ -63,8 +64,8 @@ struct CompleteRun {
 
 CompleteRun Complete(std::string name, std::string door = SampleBoard()) {
   const std::string board = "C:\\" + name + "\\ZELK";
-  return {name, board, "C:\\" + name + "\\WORK", door, board.substr(2) + "\\", {}, {}, "",
-          Board(door)};
+  return {name, board,      "C:\\" + name + "\\WORK", door, board.substr(2) + "\\", {}, {},
+          "",   Board(door)};
 }
 
 // A board whose parameter, drive and directory included, has `length` characters.
@@ -225,7 +226,9 @@ struct PromptRun {
 };
 
 std::vector<PromptRun> PromptRuns() {
-  return {{"CEFAIL", "f", false}, {"CEABORT", "a", false}, {"CEIGNORE", "i", false},
+  return {{"CEFAIL", "f", false},
+          {"CEABORT", "a", false},
+          {"CEIGNORE", "i", false},
           {"CEBOARD", "f", true}};
 }
 // The prompt forgets keys typed ahead of it: the first answer waits until it is surely up.
@@ -269,7 +272,8 @@ void AddComplete(QemuBoot& boot, const CompleteRun& run) {
 void AddShown(QemuBoot& boot, const ShownRun& shown, std::string_view redirect) {
   const std::string home = shown.name;
   if (shown.input.door) boot.Drive('C').Put(home + "\\ZELK\\CHAIN.TXT", *shown.input.door);
-  if (shown.input.chain_out) boot.Drive('C').Put(home + "\\WORK\\CHAIN.OUT", *shown.input.chain_out);
+  if (shown.input.chain_out)
+    boot.Drive('C').Put(home + "\\WORK\\CHAIN.OUT", *shown.input.chain_out);
   boot.Drive('C').MakeDirectory(home + "\\WORK");
   std::vector<std::string> echo_lines;
   for (std::string_view text = shown.echoed; !text.empty();) {
@@ -279,7 +283,7 @@ void AddShown(QemuBoot& boot, const ShownRun& shown, std::string_view redirect) 
   }
   const std::string parameter = shown.input.parameter ? "\\" + home + "\\ZELK\\" : "";
   boot.Add(Case(shown.name, "C:\\" + home + "\\WORK", echo_lines,
-            Kvasdorn(parameter) + std::string(redirect), {}));
+                Kvasdorn(parameter) + std::string(redirect), {}));
 }
 
 // A board in C:\NAME\ZELK, run from C:\NAME\WORK.
@@ -361,7 +365,7 @@ void PrepareMain(Suite& suite) {
   boot.Drive('C').MakeDirectory("PERCENT\\OTHER");
   boot.Drive('C').MakeDirectory("PERCENT\\WORK");
   boot.Add(Case("PERCENT", "C:\\PERCENT\\WORK", {"SET ZK=OTHER"}, Kvasdorn("\\PERCENT\\%%ZK%%\\"),
-            {"SET ZK="}));
+                {"SET ZK="}));
   for (const PromptRun& prompt : PromptRuns()) {
     FatImage& protected_disk = boot.Drive('B');
     BootCase run = Case(prompt.name, "B:\\" + prompt.name, {}, "");
@@ -389,8 +393,8 @@ void PrepareMain(Suite& suite) {
                     key.name + "\\ZELK\\";
     }
     // No to FreeCOM's "Terminate batch file" when the break reaches it too.
-    run.keys = Keys{{key.key}, {"n"}, key.ahead ? std::chrono::milliseconds{0} : kWhileItRuns,
-                    kAnswerEvery};
+    run.keys = Keys{
+        {key.key}, {"n"}, key.ahead ? std::chrono::milliseconds{0} : kWhileItRuns, kAnswerEvery};
     // FreeDOS starts with BREAK ON.
     run.before = {key.break_on ? "BREAK ON" : "BREAK OFF"};
     run.after = {"BREAK ON"};
@@ -836,8 +840,8 @@ std::vector<std::string> AllCaseNames() {
   for (const NoInterpreterRun& none : NoInterpreterRuns()) names.push_back(none.name);
   for (const PromptRun& prompt : PromptRuns()) names.push_back(prompt.name);
   for (const BreakRun& key : BreakRuns()) names.push_back(key.name);
-  for (const char* name : {"DOORBAT", "READONLY", "ROOUT", "TRAP", "DIVCMD", "ROWS50",
-                           "PERCENT", "NOROOM", "FULL", "HOG"}) {
+  for (const char* name : {"DOORBAT", "READONLY", "ROOUT", "TRAP", "DIVCMD", "ROWS50", "PERCENT",
+                           "NOROOM", "FULL", "HOG"}) {
     names.push_back(name);
   }
   return names;

@@ -23,7 +23,8 @@ PosixOutcome RunPosix(const PosixInput& input) {
   if (input.chain_out) testing_support::WriteFile(dir / "NODE/CHAIN.OUT", *input.chain_out);
   e2e::RunOptions run;
   run.argv = {KVASDORN_BINARY};
-  if (input.parameter) run.argv.push_back(e2e::DosName(dir / "ZELK") + "\\" + input.after_parameter);
+  if (input.parameter)
+    run.argv.push_back(e2e::DosName(dir / "ZELK") + "\\" + input.after_parameter);
   if (input.comspec) run.environment = {"COMSPEC=" KVASDORN_COMMAND_BINARY};
   run.working_directory = dir / "NODE";
   const e2e::RunResult result = e2e::RunBinary(run);

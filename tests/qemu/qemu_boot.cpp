@@ -29,20 +29,6 @@ constexpr int kMainDiskCylinders = 20;
 constexpr std::string_view kDoneMark = "DONE.TXT";
 constexpr std::chrono::milliseconds kTick{10};
 
-std::string FindOnPath(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::string_view directories = path ? path : "/usr/bin:/bin";
-  while (!directories.empty()) {
-    const std::size_t colon = directories.find(':');
-    const std::string candidate =
-        std::string(directories.substr(0, colon)) + "/" + std::string(name);
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) break;
-    directories.remove_prefix(colon + 1);
-  }
-  return "";
-}
-
 std::string Results(std::string_view name) { return "R\\" + std::string(name); }
 
 // The monitor's socket, connected once QEMU has made it.
@@ -149,16 +135,13 @@ std::string WhyUnavailable() {
     }
   }
   if (!testing_support::FileExists(FreedosImage())) return "no FreeDOS floppy " + FreedosImage();
-  if (FindOnPath("qemu-system-i386").empty()) {
+  if (FindTool("qemu-system-i386").empty()) {
     return "no qemu-system-i386 on PATH (Debian: apt-get install qemu-system-x86)";
   }
   for (const char* tool : {"mcopy", "mformat", "mattrib", "minfo"}) {
-    if (FindOnPath(tool).empty()) return std::string("no ") + tool + " on PATH (Debian: mtools)";
+    if (FindTool(tool).empty()) return std::string("no ") + tool + " on PATH (Debian: mtools)";
   }
-  if (FindOnPath("mkfs.fat").empty() && access("/usr/sbin/mkfs.fat", X_OK) != 0 &&
-      access("/sbin/mkfs.fat", X_OK) != 0) {
-    return "no mkfs.fat (Debian: dosfstools)";
-  }
+  if (FindTool("mkfs.fat").empty()) return "no mkfs.fat (Debian: dosfstools)";
   return "";
 }
 
@@ -192,7 +175,8 @@ std::string QemuBoot::Batch() const {
     for (const std::string& before : boot_case.before) line(before);
     line("A:\\VECTORS.COM " + results + "VB.BIN");
     const bool marked = boot_case.keys.has_value();
-    if (marked && !boot_case.command.starts_with("A:\\LAUNCH")) line("A:\\MARK.COM S " + boot_case.name);
+    if (marked && !boot_case.command.starts_with("A:\\LAUNCH"))
+      line("A:\\MARK.COM S " + boot_case.name);
     line(boot_case.command);
     line("ECHO %ERRORLEVEL% >" + results + "ST.TXT");
     if (marked) line("A:\\MARK.COM E " + boot_case.name);
@@ -217,15 +201,26 @@ std::string QemuBoot::RunAll(std::chrono::seconds limit) {
   const std::string told = root_ / "told.txt";
   const std::string monitor_path = root_ / "monitor";
   const std::string log = root_ / "qemu.log";
-  std::vector<std::string> arguments = {FindOnPath("qemu-system-i386"),
-                                        "-display", "none", "-m", "16", "-no-reboot",
-                                        "-nic", "none", "-boot", "a",
-                                        "-drive", "file=" + Drive('A').path() + ",if=floppy,index=0,format=raw",
-                                        "-drive", "file=" + Drive('B').path() + ",if=floppy,index=1,format=raw,readonly=on"};
+  std::vector<std::string> arguments = {
+      FindTool("qemu-system-i386"),
+      "-display",
+      "none",
+      "-m",
+      "16",
+      "-no-reboot",
+      "-nic",
+      "none",
+      "-boot",
+      "a",
+      "-drive",
+      "file=" + Drive('A').path() + ",if=floppy,index=0,format=raw",
+      "-drive",
+      "file=" + Drive('B').path() + ",if=floppy,index=1,format=raw,readonly=on"};
   int index = 0;
   for (const char letter : {'C', 'D', 'E'}) {
-    arguments.insert(arguments.end(), {"-drive", "file=" + Drive(letter).path() + ",if=ide,index=" +
-                                                     std::to_string(index++) + ",format=raw,media=disk"});
+    arguments.insert(arguments.end(), {"-drive", "file=" + Drive(letter).path() +
+                                                     ",if=ide,index=" + std::to_string(index++) +
+                                                     ",format=raw,media=disk"});
   }
   arguments.insert(arguments.end(),
                    {"-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-chardev",
@@ -299,7 +294,9 @@ CaseOutcome QemuBoot::Outcome(std::string_view name) const {
   const FatImage& c = drives_.at('C');
   const std::string results = Results(name) + "\\";
   std::string status = c.Get(results + "ST.TXT").value_or("");
-  while (!status.empty() && (status.back() == ' ' || status.back() == '\r' || status.back() == '\n')) status.pop_back();
+  while (!status.empty() &&
+         (status.back() == ' ' || status.back() == '\r' || status.back() == '\n'))
+    status.pop_back();
   const std::optional<std::string> dump = c.Get(results + "SC.DMP");
   return {status, dump ? std::optional<Screen>(ParseScreen(*dump)) : std::nullopt,
           c.Get(results + "VB.BIN").value_or(""), c.Get(results + "VA.BIN").value_or("")};

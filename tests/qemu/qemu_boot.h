@@ -3,6 +3,8 @@
 // D: and E:; a generated AUTOEXEC.BAT runs every case in turn and leaves, per case, its
 // exit status, the screen and the trap vectors before and after on C:, then ends QEMU
 // from inside. Keys are typed into the machine through QEMU's monitor when a case says.
+// With KVASDORN_QEMU_KEEP set to a directory, each boot's disks, log and (when it hangs)
+// last screen are kept there, and the guest's marks are shown as they come.
 #pragma once
 
 #include <chrono>
@@ -57,8 +59,8 @@ struct CaseOutcome {
 
 // The programs from the DOS build that every boot puts on A:.
 inline constexpr std::string_view kDosPrograms[] = {
-    "KVASDORN.COM", "VECTORS.COM", "QEXIT.COM", "MARK.COM",   "STRATEGY.COM", "HOG.COM",
-    "ROWS.COM",     "SCREEN.COM",  "DIVIDE.COM", "TAIL.COM", "LAUNCH.COM", "TRAP.COM"};
+    "KVASDORN.COM", "VECTORS.COM", "QEXIT.COM",  "MARK.COM", "STRATEGY.COM", "HOG.COM",
+    "ROWS.COM",     "SCREEN.COM",  "DIVIDE.COM", "TAIL.COM", "LAUNCH.COM",   "TRAP.COM"};
 
 // Where the DOS programs are ($KVASDORN_DOS_BUILD, else the one the build was set up
 // with), and the floppy ($KVASDORN_FREEDOS_IMAGE, else the one beside the project).
@@ -82,8 +84,6 @@ class QemuBoot {
   // end; else what went wrong, with QEMU's output.
   std::string RunAll(std::chrono::seconds limit);
   CaseOutcome Outcome(std::string_view name) const;
-  // What the guest told the build machine, line by line.
-  const std::string& Told() const { return told_; }
 
  private:
   std::string Batch() const;
