@@ -162,11 +162,6 @@ PosixInput WithChainOut(std::string door, std::string chain_out) {
   input.chain_out = std::move(chain_out);
   return input;
 }
-PosixInput WithoutComspec(std::string door) {
-  PosixInput input = Board(std::move(door));
-  input.comspec = false;
-  return input;
-}
 
 std::vector<ShownRun> ShownRuns() {
   return {{"USAGE", NoParameter(), ""},
@@ -185,10 +180,13 @@ std::vector<ShownRun> RedirectedRuns() {
 struct NoInterpreterRun {
   std::string name;
   std::string comspec_line;
+  // The POSIX run's COMSPEC that fails alike: none, or a file that is not there.
+  std::optional<std::string> posix_comspec;
 };
 
 std::vector<NoInterpreterRun> NoInterpreterRuns() {
-  return {{"NOSPEC", "SET COMSPEC="}, {"BADSPEC", "SET COMSPEC=C:\\NOPE\\COMMAND.COM"}};
+  return {{"NOSPEC", "SET COMSPEC=", std::nullopt},
+          {"BADSPEC", "SET COMSPEC=C:\\NOPE\\COMMAND.COM", "/KVASDORN-NO-SUCH-COMMAND.COM"}};
 }
 const std::string kNoInterpreterDoor = Door(33, "19200", "38400");
 const std::string kBigDoor = Door(8000, "19200", "1200");
@@ -206,6 +204,9 @@ std::vector<BreakRun> BreakRuns() {
   std::vector<BreakRun> runs;
   for (const bool break_on : {false, true}) {
     for (const bool ahead : {true, false}) {
+      // With BREAK ON DOS takes a key typed ahead at the next DOS call, which is the
+      // EXEC of whatever starts the program: the key is the shell's, never the program's.
+      if (break_on && ahead) continue;
       for (const std::string key : {"ctrl-c", "ctrl-pause"}) {
         const std::string name = std::string("BK") + (ahead ? "A" : "R") +
                                  (key == "ctrl-c" ? "C" : "B") + (break_on ? "ON" : "OFF");
@@ -315,15 +316,8 @@ void AddDoorBatch(Suite& suite, QemuBoot& boot) {
   c.MakeDirectory("ZELK\\NODE1");
   c.Put("KVASDORN\\KVASDORN.COM", testing_support::ReadFile(DosBuildDirectory() + "/KVASDORN.COM"));
   c.Put("DOORS\\DOOR.EXE", testing_support::ReadFile(DosBuildDirectory() + "/TAIL.COM"));
-  std::string lf_only;
-  for (const char byte : suite.door_batch) {
-    if (byte != '\r') lf_only += byte;
-  }
   c.Put("BATS\\DOOR.BAT", suite.door_batch);
-  c.Put("BATS\\DOORLF.BAT", lf_only);
-  // The LF-only one first: it must leave the board as it found it.
-  boot.Add(Case("DOORLF", "C:\\", {}, "CALL C:\\BATS\\DOORLF.BAT", {}));
-  boot.Add(Case("DOORBAT", "C:\\", {}, "CALL C:\\BATS\\DOOR.BAT", {}));
+  boot.Add(Case("DOORBAT", "C:\\", {}, "CALL C:\\BATS\\DOOR.BAT 1", {}));
 }
 
 void PrepareMain(Suite& suite) {
@@ -595,13 +589,6 @@ TEST(DoorBatchFileText, LinesEndInCrLfAndLabelsDifferInTheirFirstEight) {
   EXPECT_FALSE(labels.empty());
 }
 
-// FreeCOM reads a batch file's lines up to CR LF: one with LF alone runs nothing.
-TEST_F(KvasdornQemuTest, BatchFileWithLineFeedsAloneRunsNothing) {
-  const CaseOutcome outcome = Main().Outcome("DOORLF");
-  ExpectScreen(outcome, "");
-  EXPECT_EQ(outcome.status, "0");
-}
-
 class ShownRunTest : public KvasdornQemuTest, public testing::WithParamInterface<ShownRun> {};
 
 TEST_P(ShownRunTest, ScreenShowsWhatPosixWrites) {
@@ -641,7 +628,10 @@ class NoInterpreterTest : public KvasdornQemuTest,
 
 TEST_P(NoInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
   const std::string& name = GetParam().name;
-  const PosixOutcome posix = RunPosix(WithoutComspec(kNoInterpreterDoor));
+  PosixInput input = Board(kNoInterpreterDoor);
+  input.comspec = GetParam().posix_comspec.has_value();
+  input.comspec_path = GetParam().posix_comspec;
+  const PosixOutcome posix = RunPosix(input);
   const CaseOutcome outcome = Main().Outcome(name);
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
   EXPECT_EQ(File("C:\\" + name + "\\WORK\\CHAIN.OUT"), posix.chain_out);

@@ -25,7 +25,9 @@ PosixOutcome RunPosix(const PosixInput& input) {
   run.argv = {KVASDORN_BINARY};
   if (input.parameter)
     run.argv.push_back(e2e::DosName(dir / "ZELK") + "\\" + input.after_parameter);
-  if (input.comspec) run.environment = {"COMSPEC=" KVASDORN_COMMAND_BINARY};
+  if (input.comspec) {
+    run.environment = {"COMSPEC=" + input.comspec_path.value_or(KVASDORN_COMMAND_BINARY)};
+  }
   run.working_directory = dir / "NODE";
   const e2e::RunResult result = e2e::RunBinary(run);
   return {result.exited ? result.exit_status : -1, result.standard_output, result.standard_error,

@@ -12,6 +12,8 @@ struct PosixInput {
   std::string after_parameter;           // what the DOS shell leaves after it (" " before a ">")
   std::optional<std::string> chain_out;  // already in the working directory
   bool comspec = true;
+  // With `comspec`: the interpreter it names; else kvasdorn-command.
+  std::optional<std::string> comspec_path;
 };
 
 struct PosixOutcome {
