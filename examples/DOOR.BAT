@@ -1,13 +1,13 @@
 @ECHO OFF
-REM Door batch file for DOS and Windows. DOOR 1 corrects node 1's door file, then
-REM starts the door at the caller's speed. Keep this file's CR LF line ends.
+REM Door batch file for DOS and Windows. DOOR 1 corrects node 1's door file,
+REM then starts the door at the caller's speed. Keep its CR LF line ends.
 REM
-REM Each node runs in a directory of its own: KVASDORN leaves CHAIN.OUT there. On
-REM Windows a second KVASDORN in a directory where one runs stops with 99; DOS
-REM does not keep them apart, so never share a node directory there.
-REM The COPY is done by the program that COMSPEC names (DOS and Windows set it to
-REM their own). When it cannot be started, KVASDORN shows one line ending in
-REM "CHAIN.TXT not updated: ..." and the exit status still tells the speed.
+REM Each node runs in a directory of its own: KVASDORN leaves CHAIN.OUT there.
+REM On Windows a second KVASDORN in a directory where one runs stops with 99;
+REM DOS does not keep them apart, so never share a node directory there.
+REM The COPY is done by the program that COMSPEC names (DOS and Windows set it
+REM to their own). When it cannot be started, KVASDORN shows one line ending
+REM in "CHAIN.TXT not updated: ..." and the exit status still tells the speed.
 IF "%1"=="" GOTO NONODE
 C:
 CD \ZELK\NODE%1
