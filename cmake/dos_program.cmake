@@ -39,3 +39,13 @@ kvasdorn_dos_program(dos_tall_screen TALL tests/dosbox/tools/tall_screen.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_trap TRAP tests/dosbox/tools/trap.cpp ${KVASDORN_DOS_TOOL_RUNTIME}
                      src/dos/parse_file_name.cpp)
+
+# The real-DOS tests' tools, beside the DOSBox ones.
+foreach(tool qemu_exit:QEXIT mark:MARK hog:HOG rows:ROWS screen:SCREEN
+             divide:DIVIDE tail:TAIL launch:LAUNCH)
+  string(REPLACE ":" ";" parts ${tool})
+  list(GET parts 0 source)
+  list(GET parts 1 com_name)
+  kvasdorn_dos_program(dos_qemu_${source} ${com_name} tests/qemu/tools/${source}.cpp
+                       ${KVASDORN_DOS_TOOL_RUNTIME} src/dos/parse_file_name.cpp)
+endforeach()

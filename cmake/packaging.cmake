@@ -1,6 +1,7 @@
 # The Debian package: `cpack` in a build directory makes kvasdorn_VERSION_ARCH.deb with
-# the two programs in /usr/bin, their manual pages in /usr/share/man/man1 and the
-# copyright file and changelog in /usr/share/doc/kvasdorn.
+# the two programs in /usr/bin, their manual pages in /usr/share/man/man1, the copyright
+# file and changelog in /usr/share/doc/kvasdorn and what a sysop copies from in its
+# examples directory.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kvasdorn)
 set(CPACK_PACKAGE_VENDOR "KVASDORN developers")
@@ -51,5 +52,9 @@ if(NOT KVASDORN_CHANGELOG_TOP MATCHES "^kvasdorn \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "package/changelog does not begin with an entry for ${PROJECT_VERSION}")
 endif()
 kvasdorn_install_compressed(package/changelog share/doc/kvasdorn)
+# The door script, the door batch file (CR LF, as DOS and Windows read it) and a door
+# file to try them on, as the sources hold them.
+install(FILES examples/README examples/door.sh examples/DOOR.BAT sample/board/CHAIN.TXT
+        DESTINATION share/doc/kvasdorn/examples)
 
 include(CPack)

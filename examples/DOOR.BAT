@@ -1,8 +1,18 @@
 @ECHO OFF
-REM Correct node 1's door file, then start the door at the caller's speed.
+REM Door batch file for DOS and Windows. DOOR 1 corrects node 1's door file,
+REM then starts the door at the caller's speed. Keep its CR LF line ends.
+REM
+REM Each node runs in a directory of its own: KVASDORN leaves CHAIN.OUT there.
+REM On Windows a second KVASDORN in a directory where one runs stops with 99;
+REM DOS does not keep them apart, so never share a node directory there.
+REM The COPY is done by the program that COMSPEC names (DOS and Windows set it
+REM to their own). When it cannot be started, KVASDORN shows one line ending
+REM in "CHAIN.TXT not updated: ..." and the exit status still tells the speed.
+IF "%1"=="" GOTO NONODE
 C:
-CD \ZELK\NODE1
+CD \ZELK\NODE%1
 C:\KVASDORN\KVASDORN C:\ZELK\
+REM IF ERRORLEVEL n is true for n or higher: from the highest status down.
 IF ERRORLEVEL 99 GOTO FAILED
 IF ERRORLEVEL 10 GOTO UNKNOWN
 IF ERRORLEVEL 9 GOTO OTHER
@@ -15,7 +25,7 @@ IF ERRORLEVEL 3 GOTO BPS57600
 IF ERRORLEVEL 2 GOTO BPS38400
 IF ERRORLEVEL 1 GOTO BPS19200
 REM 0: the usage message, or a door file too short: nothing was changed.
-ECHO KVASDORN changed nothing.
+ECHO KVASDORN changed nothing; the door is not started.
 GOTO END
 
 :BPS19200
@@ -49,11 +59,15 @@ GOTO DOOR
 
 :DOOR
 C:\DOORS\DOOR.EXE %SPEED%
+SET SPEED=
 GOTO END
 
 :UNKNOWN
-ECHO KVASDORN ended with an unexpected exit status.
+ECHO KVASDORN ended with an unexpected exit status; the door is not started.
 GOTO END
 :FAILED
 ECHO KVASDORN failed; its report is above. The door file was not changed.
+GOTO END
+:NONODE
+ECHO Usage: DOOR node-number (DOOR 1 for node 1)
 :END

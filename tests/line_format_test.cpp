@@ -210,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"TrailingSpacesDropped", "ABCDEF", 76, false, "ABCDEF\r"},
         WriteCase{"FourBlanksPack", "NAME    VALUE", 76, false, "NAME\tVALUE\r"},
         WriteCase{"OneBlankInEighthColumnStays", "ABCDEFG H", 76, false, "ABCDEFG H\r"},
+        WriteCase{"OneBlankEndingAGroupStaysWhenALaterOnePacks", "ABCDEFG HIJKLM  Z", 76, false,
+                  "ABCDEFG HIJKLM\tZ\r"},
         WriteCase{"EightBlanksBecomeOneTab", "        X", 76, false, "\tX\r"},
         WriteCase{"ApostropheKeepsSpaces", "AB      'CD", 76, false, "AB      'CD\r"},
         WriteCase{"DoubleQuoteKeepsSpaces", "AB      \"CD", 76, false, "AB      \"CD\r"},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "app/program.h"
 #include "sim/sim_interpreter.h"
@@ -301,6 +302,63 @@ TEST_F(MainProcedureTest, WithoutInterpreterDoorFileStaysAndStatusStillFollows) 
   fixed[19] = "9600";
   EXPECT_EQ(ChainOut(), AsChainOut(fixed));
 }
+
+// A COPY that never ran must not read as success: the status still tells the speed, so
+// the line on standard error is what tells the sysop the door file is the old one.
+struct CopyNotStartedCase {
+  const char* name;
+  std::vector<std::string> environment;
+  std::optional<std::uint16_t> refused_with;  // EXEC's answer; else the PC's own
+  std::string line;
+};
+
+class CopyNotStartedTest : public MainProcedureTest,
+                           public testing::WithParamInterface<CopyNotStartedCase> {};
+
+TEST_P(CopyNotStartedTest, OneLineOnStandardErrorAndTheSpeedStatus) {
+  const CopyNotStartedCase& row = GetParam();
+  const std::vector<std::string> lines = DoorLines(33, "19200", "57600");
+  pc_.SetEnvironment(row.environment);
+  if (row.refused_with) pc_.AddFault({Service::Execute, 1, *row.refused_with});
+  EXPECT_EQ(Run(" \\ZELK\\", lines), 3);
+  EXPECT_EQ(pc_.Output(dos::kStandardError), row.line);
+  EXPECT_EQ(pc_.Output(dos::kStandardOutput), "");
+  EXPECT_EQ(pc_.Disk().File(kDoorFile), AsDosText(lines));
+  EXPECT_EQ(pc_.LiveMemoryBlocks(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, CopyNotStartedTest,
+    testing::Values(
+        CopyNotStartedCase{
+            "NoComspec", {"PATH=C:\\DOS"}, {}, "QV: CHAIN.TXT not updated: COMSPEC not set\r\n"},
+        CopyNotStartedCase{"ComspecInLowerCaseIsNone",
+                           {"comspec=C:\\COMMAND.COM"},
+                           {},
+                           "QV: CHAIN.TXT not updated: COMSPEC not set\r\n"},
+        CopyNotStartedCase{
+            "EmptyComspec", {"COMSPEC="}, {}, "QV: CHAIN.TXT not updated: COMSPEC is empty\r\n"},
+        CopyNotStartedCase{
+            "NoSuchProgram",
+            {"COMSPEC=C:\\DOS\\NONE.COM"},
+            {},
+            "QV: CHAIN.TXT not updated: COMSPEC program not found (DOS error 2)\r\n"},
+        CopyNotStartedCase{
+            "NotAProgram",
+            {"COMSPEC=C:\\COMMAND.COM"},
+            dos::kBadFormat,
+            "QV: CHAIN.TXT not updated: COMSPEC names no program (DOS error 11)\r\n"},
+        CopyNotStartedCase{"ExecRefusedForMemory",
+                           {"COMSPEC=C:\\COMMAND.COM"},
+                           dos::kInsufficientMemory,
+                           "QV: CHAIN.TXT not updated: not enough memory for the COMSPEC program "
+                           "(DOS error 8)\r\n"},
+        CopyNotStartedCase{
+            "ExecRefusedForAnotherCause",
+            {"COMSPEC=C:\\COMMAND.COM"},
+            dos::kGeneralFailure,
+            "QV: CHAIN.TXT not updated: COMSPEC program not started (DOS error 31)\r\n"}),
+    [](const testing::TestParamInfo<CopyNotStartedCase>& row) { return row.param.name; });
 
 // A board directory deep enough that the door file's name runs to `length` characters of
 // parameter: C:\ then directories, ending in a backslash. Below 4 characters, a directory

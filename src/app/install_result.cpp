@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/copy_not_started.h"
 #include "app/copy_room.h"
 #include "app/option_letters.h"
 #include "app/request_locations.h"
@@ -54,7 +55,7 @@ void InstallResult(ProcessState& process, DoorFiles& files) {
   CloseFile(process, files.door_out, CloseKind::OrdinaryClose, locations::kCloseDoorOut);
   const CopyCommand command = BuildCopyCommand(files);
   StopUnlessCopyFits(process, files);
-  RunCommand(process, command.UpToFirstZero(), locations::kRunCopy);
+  ReportCopyNotStarted(process, RunCommand(process, command.UpToFirstZero(), locations::kRunCopy));
   const bool from_speed_line = OptionSet(process.options, kSpeedFromLineTwenty);
   process.return_code =
       SpeedExitStatus(from_speed_line ? files.speed_line_as_read : files.door_in.Record());

@@ -1,6 +1,5 @@
 // kvasdorn-command: the least command interpreter the program needs on POSIX. It carries
 // out one command line given after /C and ends.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +8,7 @@
 
 #include "command/command_line.h"
 #include "command/copy_messages.h"
-#include "dos/posix_common/broken_pipe.h"
+#include "dos/posix_common/write_signals.h"
 
 namespace {
 
@@ -24,21 +23,12 @@ void WriteAll(int descriptor, std::string_view bytes) {
   }
 }
 
-// A file-size limit must refuse the write (EFBIG, a full disk to DOS), which the copy
-// undoes, rather than end the process in the middle of it.
-void IgnoreFileSizeLimitSignal() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kvasdorn::command;
-  kvasdorn::dos::posix::IgnoreBrokenPipe();
-  IgnoreFileSizeLimitSignal();
+  // A file-size limit then refuses the write, which the copy undoes.
+  kvasdorn::dos::posix::IgnoreWriteSignals();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   if (const std::optional<std::string> answer = AnswerToQuery(arguments)) {
     WriteAll(STDOUT_FILENO, *answer);

@@ -45,10 +45,12 @@ struct PosixInput {
   bool parameter = true;
   std::optional<std::string> chain_out;  // already in the working directory
   bool comspec = true;
+  // Without the interpreter: COMSPEC set to this instead, when there is one.
+  std::optional<std::string> other_comspec;
 };
 
-PosixInput Board(std::optional<std::string> door) { return {std::move(door), true, {}, true}; }
-PosixInput NoParameter() { return {std::string(), false, {}, true}; }
+PosixInput Board(std::optional<std::string> door) { return {std::move(door), true, {}, true, {}}; }
+PosixInput NoParameter() { return {std::string(), false, {}, true, {}}; }
 
 struct PosixOutcome {
   int status = -1;
@@ -75,6 +77,7 @@ PosixOutcome RunPosix(const PosixInput& input) {
   run.argv = {KVASDORN_BINARY};
   if (input.parameter) run.argv.push_back(e2e::DosName(dir / "ZELK") + "\\");
   if (input.comspec) run.environment = {"COMSPEC=" KVASDORN_COMMAND_BINARY};
+  if (!input.comspec && input.other_comspec) run.environment = {"COMSPEC=" + *input.other_comspec};
   run.working_directory = dir / "NODE";
   const e2e::RunResult result = e2e::RunBinary(run);
   return {result.exited ? result.exit_status : -1, result.standard_output, result.standard_error,
@@ -163,7 +166,7 @@ std::vector<ShownRun> ShownRuns() {
           {"USAGEAT", NoParameter(), std::string(kEchoed)},
           {"SHORT", Board(Door(30)), ""},
           {"MISSING", Board(std::nullopt), ""},
-          {"GUARD", {Door(33), true, std::string(kProtectedChainOut), true}, ""}};
+          {"GUARD", {Door(33), true, std::string(kProtectedChainOut), true, {}}, ""}};
 }
 
 // Standard output redirected to a file by the shell.
@@ -177,10 +180,13 @@ std::vector<ShownRun> RedirectedRuns() {
 struct NoInterpreterRun {
   std::string name;
   std::string comspec_line;
+  // The POSIX run's COMSPEC that fails alike: none, or a file that is not there.
+  std::optional<std::string> posix_comspec;
 };
 
 std::vector<NoInterpreterRun> NoInterpreterRuns() {
-  return {{"NOSPEC", "SET COMSPEC="}, {"BADSPEC", "SET COMSPEC=C:\\NOPE\\COMMAND.COM"}};
+  return {{"NOSPEC", "SET COMSPEC=", std::nullopt},
+          {"BADSPEC", "SET COMSPEC=C:\\NOPE\\COMMAND.COM", "/KVASDORN-NO-SUCH-COMMAND.COM"}};
 }
 const std::string kNoInterpreterDoor = Door(33, "19200", "38400");
 const std::string kReadOnlyDoor = Door(33);
@@ -494,7 +500,8 @@ class NoInterpreterTest : public KvasdornDosboxTest,
 
 TEST_P(NoInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
   const std::string& name = GetParam().name;
-  const PosixOutcome posix = RunPosix({kNoInterpreterDoor, true, std::nullopt, false});
+  const PosixOutcome posix =
+      RunPosix({kNoInterpreterDoor, true, std::nullopt, false, GetParam().posix_comspec});
   const CaseOutcome outcome = Run().Outcome(name);
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
   EXPECT_EQ(outcome.status, "2");

@@ -81,11 +81,11 @@ struct RunOptions {
   std::optional<uid_t> user;
   std::optional<gid_t> group;
   std::vector<gid_t> supplementary_groups;  // with `user`: the only ones it keeps
+  // The largest file the program may write (ulimit -f), in bytes; else no limit.
+  std::optional<std::uint64_t> file_size_limit;
   // When not 0: the program is ended by SIGALRM after this many seconds, so that a test
   // of something that must not block fails instead of hanging.
   unsigned time_limit_seconds = 0;
-  // The child's limit on the size of the files it writes, in bytes (ulimit -f).
-  std::optional<std::uint64_t> file_size_limit;
 };
 
 struct RunResult {

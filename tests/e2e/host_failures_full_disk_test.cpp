@@ -126,5 +126,23 @@ INSTANTIATE_TEST_SUITE_P(
         FullDiskCase{"FullWhenTheStopClosesAfterAShortDoorFile", true, DoorSize::kShort, "0078"}),
     [](const testing::TestParamInfo<FullDiskCase>& row) { return row.param.name; });
 
+// A file-size limit (ulimit -f, as limits.conf may give a board's users) is a disk that
+// is full for this one file: the write fails, it does not kill the program.
+TEST_F(BoardTest, FileSizeLimitReportsStatus34AndLeavesDoorFileAlone) {
+  constexpr std::size_t kLimit = 4 * kBlockBytes;
+  const std::vector<std::string> lines = LinesLargerThan(kLimit + kBlockBytes);
+  const std::string door = AsDosText(lines);
+  WriteFile(DoorFile(), door);
+  RunOptions run = KvasdornOptions();
+  run.file_size_limit = kLimit;
+
+  const RunResult result = RunBinary(run);
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exit_status, 99);
+  EXPECT_EQ(result.standard_error, Report("QV: File status 34 on C:CHAIN.OUT", "00A8"));
+  EXPECT_EQ(ReadFile(DoorFile()), door);
+  EXPECT_EQ(ReadFile(ChainOut()), AsChainOut(Corrected(lines)).substr(0, kLimit));
+}
+
 }  // namespace
 }  // namespace kvasdorn::e2e::host_failures

@@ -21,27 +21,51 @@ constexpr int kStatusFor2400 = 6;
 
 // --- An interpreter that cannot be started ---
 
-enum class Comspec { kDirectory, kTextWithExecBits, kScriptWithoutExecBits };
+enum class Comspec {
+  kUnset,
+  kEmpty,
+  kMissingFile,
+  kMissingDirectory,
+  kBareName,
+  kDirectory,
+  kTextWithExecBits,
+  kScriptWithoutExecBits
+};
 
 struct ComspecCase {
   const char* name;
   Comspec kind;
+  std::string_view cause;  // what the line on standard error says after "not updated: "
 };
 
 class UnstartableInterpreterTest : public BoardTest,
                                    public testing::WithParamInterface<ComspecCase> {
  protected:
-  // A COMSPEC that would leave a mark in the test directory if anything ran it.
-  std::string MakeComspec(Comspec kind) {
+  // The environment with a COMSPEC that would leave a mark in the test directory if
+  // anything ran it.
+  std::vector<std::string> MakeEnvironment(Comspec kind) {
     MakeDirectory(dir_ / "TOOLS");
     const std::string mark = "echo ran > " + RanMark() + "\n";
     switch (kind) {
+      case Comspec::kUnset:
+        return {"PATH=/usr/bin:/bin"};
+      case Comspec::kEmpty:
+        return {"COMSPEC="};
+      case Comspec::kMissingFile:
+        return {"COMSPEC=" + (dir_ / "TOOLS/kvasdorn-command")};
+      case Comspec::kMissingDirectory:
+        return {"COMSPEC=" + (dir_ / "NONE/kvasdorn-command")};
+      case Comspec::kBareName:
+        // No PATH search: a bare name is looked for in the working directory only.
+        return {"PATH=" + std::string(KVASDORN_COMMAND_BINARY)
+                              .substr(0, std::string(KVASDORN_COMMAND_BINARY).rfind('/')),
+                "COMSPEC=kvasdorn-command"};
       case Comspec::kDirectory:
-        return dir_ / "TOOLS";
+        return {"COMSPEC=" + (dir_ / "TOOLS")};
       case Comspec::kTextWithExecBits:
-        return Tool("command.txt", mark, kExecutable);
+        return {"COMSPEC=" + Tool("command.txt", mark, kExecutable)};
       case Comspec::kScriptWithoutExecBits:
-        return Tool("command.sh", "#!/bin/sh\n" + mark, kNotExecutable);
+        return {"COMSPEC=" + Tool("command.sh", "#!/bin/sh\n" + mark, kNotExecutable)};
     }
     return {};
   }
@@ -56,26 +80,39 @@ class UnstartableInterpreterTest : public BoardTest,
   std::string RanMark() const { return dir_ / "RAN"; }
 };
 
-// Not even a shell may be asked to run a text that is no program: nothing runs at all.
-TEST_P(UnstartableInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
+// Not even a shell may be asked to run a text that is no program: nothing runs at all,
+// and the one line on standard error says so.
+TEST_P(UnstartableInterpreterTest, DoorFileStaysStatusFollowsLastLineAndTheSysopIsTold) {
+  const ComspecCase& row = GetParam();
   const std::vector<std::string> lines = DoorLines(33, 0, "38400");
   WriteFile(DoorFile(), AsDosText(lines));
-  const RunResult result = RunBinary(KvasdornOptions({"COMSPEC=" + MakeComspec(GetParam().kind)}));
+  const RunResult result = RunBinary(KvasdornOptions(MakeEnvironment(row.kind)));
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.exit_status, kStatusFor38400);
   EXPECT_EQ(ReadFile(DoorFile()), AsDosText(lines));
   EXPECT_EQ(ReadFile(ChainOut()), AsChainOut(Corrected(lines)));
   EXPECT_EQ(result.standard_output, "");
-  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(result.standard_error, "QV: CHAIN.TXT not updated: " + std::string(row.cause) + "\r\n");
   EXPECT_FALSE(FileExists(RanMark())) << "the COMSPEC file was run";
   EXPECT_EQ(ListDirectory(Node()), std::vector<std::string>{"CHAIN.OUT"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Comspecs, UnstartableInterpreterTest,
-    testing::Values(ComspecCase{"Directory", Comspec::kDirectory},
-                    ComspecCase{"TextWithExecBitsButNoProgram", Comspec::kTextWithExecBits},
-                    ComspecCase{"ScriptWithoutExecBits", Comspec::kScriptWithoutExecBits}),
+    testing::Values(ComspecCase{"Unset", Comspec::kUnset, "COMSPEC not set"},
+                    ComspecCase{"Empty", Comspec::kEmpty, "COMSPEC is empty"},
+                    ComspecCase{"MissingFile", Comspec::kMissingFile,
+                                "COMSPEC program not found (DOS error 2)"},
+                    ComspecCase{"MissingDirectory", Comspec::kMissingDirectory,
+                                "COMSPEC path not found (DOS error 3)"},
+                    ComspecCase{"BareNameIsNotSearchedInPath", Comspec::kBareName,
+                                "COMSPEC program not found (DOS error 2)"},
+                    ComspecCase{"Directory", Comspec::kDirectory,
+                                "COMSPEC program access denied (DOS error 5)"},
+                    ComspecCase{"TextWithExecBitsButNoProgram", Comspec::kTextWithExecBits,
+                                "COMSPEC names no program (DOS error 11)"},
+                    ComspecCase{"ScriptWithoutExecBits", Comspec::kScriptWithoutExecBits,
+                                "COMSPEC program access denied (DOS error 5)"}),
     [](const testing::TestParamInfo<ComspecCase>& row) { return row.param.name; });
 
 // --- An interpreter killed while it copies ---

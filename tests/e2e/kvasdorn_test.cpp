@@ -237,6 +237,7 @@ TEST_F(KvasdornTest, TwoCharactersAndABlankGetTheUsageMessage) {
 struct InterpreterCase {
   const char* name;
   std::vector<std::string> environment;
+  std::string standard_error;
 };
 
 class NoInterpreterTest : public KvasdornTest,
@@ -249,14 +250,22 @@ TEST_P(NoInterpreterTest, DoorFileStaysAndStatusStillFollowsLastLine) {
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(ReadFile(DoorFile()), AsDosText(lines));
   EXPECT_EQ(ReadFile(ChainOut()), AsChainOut(WithSpeed(lines, "9600")));
-  EXPECT_EQ(result.standard_output + result.standard_error, "");
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.standard_error, GetParam().standard_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, NoInterpreterTest,
-    testing::Values(InterpreterCase{"NoComspec", {"PATH=/usr/bin:/bin"}},
-                    InterpreterCase{"LowerCaseName", {"comspec=" KVASDORN_COMMAND_BINARY}},
-                    InterpreterCase{"MissingFile", {"COMSPEC=/nonexistent/kvasdorn-command"}}),
+    testing::Values(InterpreterCase{"NoComspec",
+                                    {"PATH=/usr/bin:/bin"},
+                                    "QV: CHAIN.TXT not updated: COMSPEC not set\r\n"},
+                    InterpreterCase{"LowerCaseName",
+                                    {"comspec=" KVASDORN_COMMAND_BINARY},
+                                    "QV: CHAIN.TXT not updated: COMSPEC not set\r\n"},
+                    InterpreterCase{"MissingFile",
+                                    {"COMSPEC=/nonexistent/kvasdorn-command"},
+                                    "QV: CHAIN.TXT not updated: COMSPEC path not found (DOS "
+                                    "error 3)\r\n"}),
     [](const testing::TestParamInfo<InterpreterCase>& row) { return row.param.name; });
 
 TEST_F(KvasdornTest, NamesAreFoundWhateverTheirCase) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "fault_sweep/expectation.h"
 #include "fault_sweep/leftovers.h"
@@ -20,6 +22,7 @@ using sim::Service;
 
 constexpr int kShortStopStatus = 0;
 constexpr char kEndMarkChar = static_cast<char>(kEndMark);
+constexpr std::string_view kNotUpdated = "QV: CHAIN.TXT not updated: ";
 constexpr const char* kShortStopMessages =
     "Reached end of Chain.txt.\r\n You need a newer version of ZELK\r\n";
 
@@ -74,11 +77,36 @@ void CheckFatalEnd(const Expectation& expected, const BoardRun& run, Findings& f
   if (run.exec) found.push_back("the interpreter ran although the run failed fatally");
 }
 
-// A failure the program goes past leaves the clean run's outcome: its exit status, its
-// messages and its CHAIN.OUT; only the COPY may be missing, when EXEC was refused.
-void CheckGoingOn(const BoardRun& clean, const BoardRun& run, Findings& found) {
+// The error of the EXEC that DOS refused, if one was.
+std::optional<std::uint16_t> RefusedExec(const BoardRun& run) {
+  const auto exec = std::find_if(run.calls.begin(), run.calls.end(), [](const sim::Call& c) {
+    return c.service == Service::Execute && c.error != 0;
+  });
+  if (exec == run.calls.end()) return std::nullopt;
+  return exec->error;
+}
+
+// Only a refused EXEC is told on standard error: one line, naming DOS's error.
+void CheckNotUpdatedLine(const BoardRun& run, Findings& found) {
   const std::string asked = BytesAsked(run, dos::kStandardError);
-  if (!asked.empty()) found.push_back("a report " + Shown(asked) + " for a failure gone past");
+  const std::optional<std::uint16_t> refused = RefusedExec(run);
+  if (!refused) {
+    if (!asked.empty()) found.push_back("a report " + Shown(asked) + " for a failure gone past");
+    return;
+  }
+  const std::string cause_end = " (DOS error " + std::to_string(*refused & 0xFF) + ")\r\n";
+  if (!asked.starts_with(kNotUpdated) || !asked.ends_with(cause_end) ||
+      std::count(asked.begin(), asked.end(), '\n') != 1) {
+    found.push_back("standard error " + Shown(asked) + " after EXEC was refused with " +
+                    std::to_string(*refused) + ", not the not-updated line");
+  }
+}
+
+// A failure the program goes past leaves the clean run's outcome: its exit status, its
+// messages and its CHAIN.OUT; only the COPY may be missing, when EXEC was refused, and
+// then the sysop is told.
+void CheckGoingOn(const BoardRun& clean, const BoardRun& run, Findings& found) {
+  CheckNotUpdatedLine(run, found);
   if (run.status != clean.status) {
     found.push_back("exit status " + std::to_string(run.status) + ", the clean run's is " +
                     std::to_string(clean.status));
@@ -89,10 +117,7 @@ void CheckGoingOn(const BoardRun& clean, const BoardRun& run, Findings& found) {
     found.push_back("messages " + Shown(shown) + ", expected " + Shown(messages));
   }
   if (run.ChainOut() != clean.ChainOut()) found.push_back("CHAIN.OUT " + Shown(run.ChainOut()));
-  const bool exec_refused = std::any_of(run.calls.begin(), run.calls.end(), [](const sim::Call& c) {
-    return c.service == Service::Execute && c.error != 0;
-  });
-  if (clean.exec && !run.exec && !exec_refused) {
+  if (clean.exec && !run.exec && !RefusedExec(run)) {
     found.push_back("the interpreter was never started");
   }
 }

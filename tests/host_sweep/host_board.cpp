@@ -203,7 +203,7 @@ BoardRun RunBoardOnHost(const Scenario& scenario, const FaultPlan* plan) {
   run.files_before = FilesUnder(root);
   std::vector<std::string> arguments = {DosNameOf(root / "ZELK/")};
   if (!scenario.letters.empty()) arguments.insert(arguments.begin(), "/" + scenario.letters);
-  const std::unique_ptr<dos::Dos> host = MakePosixHost(
+  std::unique_ptr<dos::Dos> host = MakePosixHost(
       arguments, {"PATH=/usr/bin:/bin", std::string("COMSPEC=") + KVASDORN_COMMAND_BINARY});
   const dos::FarPointer divide_error = host->GetInterruptVector(kDivideErrorVector);
   const dos::FarPointer overflow = host->GetInterruptVector(kOverflowVector);
@@ -234,16 +234,19 @@ BoardRun RunBoardOnHost(const Scenario& scenario, const FaultPlan* plan) {
     run.standard_output = redirected.Output();
     run.standard_error = redirected.Error();
   }
-  TakeDownHandles(root, descriptors_before, run);
+  run.traps_restored = host->GetInterruptVector(kDivideErrorVector) == divide_error &&
+                       host->GetInterruptVector(kOverflowVector) == overflow;
   run.calls = wrapped.Calls();
+  run.fault_reached = wrapped.FaultReached();
+  // The host's hold on CHAIN.OUT against other launches lasts as long as the host, as it
+  // lasts until the process ends; what the program itself left open is counted after it.
+  host.reset();
+  TakeDownHandles(root, descriptors_before, run);
   run.door_path = DoorPathOf(run.calls);
   run.files_after = FilesUnder(root);
   for (const sim::Call& call : run.calls) {
     if (OpensForWriting(call)) run.write_targets.push_back(BoardNameOf(root, call.path));
   }
-  run.fault_reached = wrapped.FaultReached();
-  run.traps_restored = host->GetInterruptVector(kDivideErrorVector) == divide_error &&
-                       host->GetInterruptVector(kOverflowVector) == overflow;
   return run;
 }
 

@@ -1,5 +1,5 @@
 // Starting the interpreter on the POSIX host: the DOS error of each failed start, and a
-// real child with its exact arguments, environment, SIGPIPE and exit status.
+// real child with its exact arguments, environment, signals and exit status.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,6 +23,7 @@ using testing::TempDir;
 using testing::WriteFile;
 
 constexpr std::uint64_t kSigpipeBit = std::uint64_t{1} << (SIGPIPE - 1);
+constexpr std::uint64_t kSigxfszBit = std::uint64_t{1} << (SIGXFSZ - 1);
 
 std::vector<std::uint8_t> Tail(const std::string& text) {
   const std::string tail = static_cast<char>(text.size() + 3) + std::string("/C ") + text + '\r';
@@ -39,12 +40,16 @@ std::optional<std::uint64_t> IgnoredSignalsFrom(const std::string& status) {
 class PosixExec : public ::testing::Test {
  protected:
   PosixExec() : host_(HostStart{{}, {"KV_PROBE=probe value", "PATH=/usr/bin:/bin"}, "."}) {
-    // The program ignores SIGPIPE; the child must get the default back regardless.
+    // The program ignores SIGPIPE and SIGXFSZ; the child must get the defaults back.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &saved_sigpipe_);
+    sigaction(SIGXFSZ, &ignore, &saved_sigxfsz_);
   }
-  ~PosixExec() override { sigaction(SIGPIPE, &saved_sigpipe_, nullptr); }
+  ~PosixExec() override {
+    sigaction(SIGPIPE, &saved_sigpipe_, nullptr);
+    sigaction(SIGXFSZ, &saved_sigxfsz_, nullptr);
+  }
 
   std::uint16_t Start(const std::string& path, const std::string& text) {
     const std::vector<std::uint8_t> tail = Tail(text);
@@ -69,6 +74,7 @@ class PosixExec : public ::testing::Test {
   TempDir scratch_;
   PosixHost host_;
   struct sigaction saved_sigpipe_ {};
+  struct sigaction saved_sigxfsz_ {};
 };
 
 TEST_F(PosixExec, EmptyPathIsFileNotFound) {
@@ -128,21 +134,25 @@ TEST_F(PosixExec, ExitStatusIsKeptForTheReturnCodeOnce) {
   EXPECT_EQ(host_.GetChildReturnCode(), 0);
 }
 
-TEST_F(PosixExec, ChildGetsDefaultSigpipe) {
+TEST_F(PosixExec, ChildGetsDefaultSigpipeAndSigxfsz) {
   const std::string probe = MakeProbe(0);
   ASSERT_EQ(Start(probe, "COPY A B"), 0);
   if (!FileExists(probe + ".status")) GTEST_SKIP() << "no /proc to read the child's signals";
   const std::optional<std::uint64_t> ignored = IgnoredSignalsFrom(ReadFile(probe + ".status"));
   ASSERT_TRUE(ignored.has_value());
   EXPECT_EQ(*ignored & kSigpipeBit, 0u);
+  EXPECT_EQ(*ignored & kSigxfszBit, 0u);
 }
 
-// The parent's own SIGPIPE stays ignored, or the check above would prove nothing.
-TEST_F(PosixExec, ParentKeepsIgnoringSigpipe) {
+// The parent's own signals stay ignored, or the check above would prove nothing.
+TEST_F(PosixExec, ParentKeepsIgnoringSigpipeAndSigxfsz) {
   ASSERT_EQ(Start(MakeProbe(0), "COPY A B"), 0);
-  struct sigaction now {};
-  sigaction(SIGPIPE, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  struct sigaction pipe_now {};
+  struct sigaction size_now {};
+  sigaction(SIGPIPE, nullptr, &pipe_now);
+  sigaction(SIGXFSZ, nullptr, &size_now);
+  EXPECT_EQ(pipe_now.sa_handler, SIG_IGN);
+  EXPECT_EQ(size_now.sa_handler, SIG_IGN);
 }
 
 TEST_F(PosixExec, RelativePathStartsFromTheWorkingDirectory) {

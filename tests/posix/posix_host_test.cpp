@@ -160,15 +160,18 @@ void CheckStartedHost(Dos& host) {
   const std::string environment = testing_support::WholeEnvironment(host);
   struct sigaction now {};
   sigaction(SIGPIPE, nullptr, &now);
+  struct sigaction size_now {};
+  sigaction(SIGXFSZ, nullptr, &size_now);
   if (tail != " \\ZELK\\ x y\r") _exit(1);
   if (environment.find(std::string("\0KV_MAKE_HOST=seen\0", 19)) == std::string::npos) _exit(2);
   if (!environment.ends_with(std::string("\0\0", 2))) _exit(3);
   if (now.sa_handler != SIG_IGN) _exit(4);
+  if (size_now.sa_handler != SIG_IGN) _exit(5);
   _exit(0);
 }
 
 // The host changes the process's signals, so it runs in a child.
-TEST(RunOnHost, TakesArgumentsAndEnvironmentAndIgnoresSigpipe) {
+TEST(RunOnHost, TakesArgumentsAndEnvironmentAndIgnoresSigpipeAndSigxfsz) {
   const std::optional<int> result = testing::RunInChild(
       [] {
         setenv("KV_MAKE_HOST", "seen", 1);

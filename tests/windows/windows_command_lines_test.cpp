@@ -97,6 +97,43 @@ TEST(InterpreterCommandLine, StopsAtACarriageReturnInsideTheCount) {
   EXPECT_EQ(InterpreterCommandLine("cmd.exe", tail), "\"cmd.exe\" /C DIR");
 }
 
+// cmd.exe's own characters, each escaped, so that a board directory holding one (DOS
+// names may hold & ^ ( ) % !) is one name to COPY.
+struct EscapeCase {
+  const char* name;
+  std::string_view text;
+  std::string_view escaped;
+};
+
+class EscapedForCmdTest : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapedForCmdTest, EscapesEachSpecialWithACaret) {
+  const std::string_view text = GetParam().text;
+  EXPECT_EQ(EscapedForCmd({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}),
+            GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EscapedForCmdTest,
+    testing::Values(EscapeCase{"PlainNamesUnchanged", "/C COPY CHAIN.OUT C:\\ZELK\\CHAIN.TXT",
+                               "/C COPY CHAIN.OUT C:\\ZELK\\CHAIN.TXT"},
+                    EscapeCase{"Ampersand", "C:\\R&D\\", "C:\\R^&D\\"},
+                    EscapeCase{"Caret", "C:\\A^B\\", "C:\\A^^B\\"},
+                    EscapeCase{"Parentheses", "C:\\A(B)\\", "C:\\A^(B^)\\"},
+                    EscapeCase{"Percent", "C:\\%PATH%\\", "C:\\^%PATH^%\\"},
+                    EscapeCase{"Exclamation", "C:\\A!B!\\", "C:\\A^!B^!\\"},
+                    EscapeCase{"PipeAndRedirections", "A|B<C>D", "A^|B^<C^>D"},
+                    EscapeCase{"DoubleQuote", "A\"B", "A^\"B"},
+                    EscapeCase{"OtherDosNameCharactersUnchanged", "#$'-@_`{}~\x80\xFF",
+                               "#$'-@_`{}~\x80\xFF"}),
+    [](const testing::TestParamInfo<EscapeCase>& row) { return row.param.name; });
+
+TEST(InterpreterCommandLine, EscapesTheTextButNotThePath) {
+  EXPECT_EQ(
+      InterpreterCommandLine("C:\\R&D\\cmd.exe", DosTail("/C COPY CHAIN.OUT C:\\X&DEL\\CHAIN.TXT")),
+      "\"C:\\R&D\\cmd.exe\" /C COPY CHAIN.OUT C:\\X^&DEL\\CHAIN.TXT");
+}
+
 TEST(InterpreterCommandLine, NeverReadsPastTheTail) {
   const std::vector<std::uint8_t> tail{120, '/', 'C', ' ', 'X'};
   EXPECT_EQ(InterpreterCommandLine("cmd.exe", tail), "\"cmd.exe\" /C X");

@@ -2,6 +2,7 @@
 // create-new, reads, writes, seeks and the errors DOS would give.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,14 +145,48 @@ TEST_F(WindowsFilesTest, DenyWriteIsRefusedWhileAnotherWrites) {
   CloseHandle(writer);
 }
 
-TEST_F(WindowsFilesTest, CompatibilityLetsOthersReadAndWrite) {
+// One launch per working directory: what the program created stays held until it ends,
+// closed or not, against another launch's create, which must not empty it; a reader that
+// lets nobody write meanwhile, as CopyFile opens a COPY's source, still gets in.
+TEST_F(WindowsFilesTest, CreatedFileIsHeldAgainstAnotherLaunchUntilTheProgramEnds) {
   const std::string path = scratch_.Path() + "CHAIN.OUT";
-  const Outcome<Handle> created = host_.CreateFile(DosPath(scratch_, "chain.out"), 0);
-  ASSERT_FALSE(created.Failed()) << created.error;
-  const HANDLE other = OpenElsewhere(path, GENERIC_READ | GENERIC_WRITE);
-  EXPECT_NE(other, INVALID_HANDLE_VALUE) << GetLastError();
-  CloseHandle(other);
+  for (const bool create_new : {true, false}) {
+    SCOPED_TRACE(create_new ? "made by create-new" : "made by create");
+    DeleteFileA(path.c_str());
+    auto first = std::make_unique<WindowsHost>();
+    const Outcome<Handle> created = create_new
+                                        ? first->CreateNewFile(DosPath(scratch_, "chain.out"), 0)
+                                        : first->CreateFile(DosPath(scratch_, "chain.out"), 0);
+    ASSERT_FALSE(created.Failed()) << created.error;
+    EXPECT_EQ(first->WriteFile(created.value, Bytes("first")).value, 5);
+    EXPECT_EQ(first->CloseFile(created.value), 0);
 
+    auto second = std::make_unique<WindowsHost>();
+    EXPECT_EQ(second->CreateFile(DosPath(scratch_, "chain.out"), 0).error, kSharingViolation);
+    EXPECT_EQ(ReadWholeFile(path), "first") << "the refused create emptied it";
+    const HANDLE reader =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a COPY could not read it: " << GetLastError();
+    CloseHandle(reader);
+
+    first.reset();
+    const Outcome<Handle> after = second->CreateFile(DosPath(scratch_, "chain.out"), 0);
+    ASSERT_FALSE(after.Failed()) << "still held after the end: " << after.error;
+    EXPECT_EQ(ReadWholeFile(path), "") << "the create empties it once the hold is gone";
+    EXPECT_EQ(second->CloseFile(after.value), 0);
+  }
+}
+
+TEST_F(WindowsFilesTest, TheCreatorMayCreateItsFileAgain) {
+  for (int round = 0; round < 2; ++round) {
+    const Outcome<Handle> created = host_.CreateFile(DosPath(scratch_, "chain.out"), 0);
+    ASSERT_FALSE(created.Failed()) << round << ": " << created.error;
+    EXPECT_EQ(host_.CloseFile(created.value), 0);
+  }
+}
+
+TEST_F(WindowsFilesTest, CompatibilityLetsOthersReadAndWrite) {
   WriteWholeFile(scratch_.Path() + "OTHER.TXT", "x");
   const Outcome<Handle> opened =
       host_.OpenFile(DosPath(scratch_, "other.txt"), kReadWriteCompatibility);

@@ -332,7 +332,7 @@ run_line 'KVASDORN ZELK\' -COMSPEC
 expect_status 6
 expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
 expect_file "$case_dir/ZELK/CHAIN.TXT" "$sample"
-expect_no_report
+expect_bytes "$scratch/stderr" 'QV: CHAIN.TXT not updated: COMSPEC not set\r\n'
 end_case
 
 begin_case comspec_names_no_program
@@ -342,7 +342,49 @@ run_line 'KVASDORN ZELK\' -COMSPEC "COMSPEC=$(winpath "$case_dir/ZELK/CHAIN.TXT"
 expect_status 6
 expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
 expect_file "$case_dir/ZELK/CHAIN.TXT" "$sample"
+expect_bytes "$scratch/stderr" 'QV: CHAIN.TXT not updated: COMSPEC names no program (DOS error 11)\r\n'
 end_case
+
+begin_case comspec_names_a_missing_file
+mkdir -p "$case_dir/ZELK"
+cp "$sample" "$case_dir/ZELK/CHAIN.TXT"
+run_line 'KVASDORN ZELK\' -COMSPEC "COMSPEC=$(winpath "$case_dir/NONE.EXE")"
+expect_status 6
+expect_file "$case_dir/ZELK/CHAIN.TXT" "$sample"
+expect_bytes "$scratch/stderr" 'QV: CHAIN.TXT not updated: COMSPEC program not found (DOS error 2)\r\n'
+end_case
+
+# A board directory whose name holds one of cmd's own characters (DOS names may): the
+# COPY puts the file in exactly that directory, and no part of the name becomes a command
+# of its own (C:\X&DEL\ would otherwise run DEL\CHAIN.TXT on the bystander C:\CHAIN.TXT).
+special_name_case() {
+  local name=$1 directory=$2
+  begin_case_on_c "$name"
+  mkdir -p "$drive_c/$directory"
+  cp "$sample" "$drive_c/$directory/CHAIN.TXT"
+  printf 'bystander\r\n' >"$drive_c/CHAIN.TXT"
+  run "C:\\$directory\\"
+  expect_status 6
+  expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+  expect_file "$drive_c/$directory/CHAIN.TXT" "$expected_sample"
+  expect_bytes "$drive_c/CHAIN.TXT" 'bystander\r\n'
+  expect_names "$drive_c/$directory" "CHAIN.TXT"
+  expect_no_report
+  end_case
+  rm -rf "${drive_c:?}/$directory" "$drive_c/CHAIN.TXT"
+}
+
+special_name_case ampersand_in_the_board_directory 'R&D'
+special_name_case ampersand_and_a_command_in_the_board_directory 'X&DEL'
+special_name_case caret_in_the_board_directory 'A^B'
+special_name_case parentheses_in_the_board_directory 'A(B)'
+# Real cmd.exe expands %NAME% before it takes the carets off, so ^%PATH^% names the
+# variable "PATH^", which is not there, and stays as typed; Wine's cmd takes the carets off
+# first and would expand it. Here the percent signs enclose no variable.
+special_name_case percent_signs_in_the_board_directory 'A%B%'
+special_name_case exclamation_marks_in_the_board_directory 'A!B!'
+special_name_case other_dos_name_characters_in_the_board_directory "#\$'-@_~"
+special_name_case braces_and_backquotes_in_the_board_directory '{`A`}'
 
 # Windows' variable names know no case and the host hands DOS's block over with upper-case
 # names, so this one is found, where DOS would miss it.

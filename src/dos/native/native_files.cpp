@@ -188,7 +188,9 @@ std::uint16_t NativeHost::Execute(std::string_view path, const ExecParameterBloc
   registers.edx = NearOffset(program.chars.data());
   registers.ebx = NearOffset(&layout);
   LendStrategyBack();
+  LendBreaksBack();
   const Registers result = CallDos(registers);
+  RetakeBreaks();
   RetakeFirstFit();
   return result.carry ? Low16(result.eax) : 0;
 }

@@ -18,6 +18,8 @@ constexpr std::uint16_t kPspCommandTail = 0x81;
 constexpr std::size_t kLongestTail = 127;
 constexpr std::uint8_t kDivideErrorVector = 0;
 constexpr std::uint8_t kOverflowVector = 4;
+constexpr std::uint16_t kVectorTable = 0x0000;
+constexpr std::uint16_t kBreakEntry = 0x23 * 4;
 constexpr std::size_t kMostHoles = 8;
 constexpr std::uint16_t kControlBlockSize = 3;  // the block's size in paragraphs, after its mark
 constexpr std::uint16_t kFirstFitLowOnly = 0x0000;
@@ -32,6 +34,11 @@ std::optional<std::size_t> TrapSlot(std::uint8_t vector) {
   if (vector == kDivideErrorVector) return 0;
   if (vector == kOverflowVector) return 1;
   return std::nullopt;
+}
+
+void PutBreakHandler(FarPointer handler) {
+  kvasdorn_far_poke16(kVectorTable, kBreakEntry, handler.offset);
+  kvasdorn_far_poke16(kVectorTable, kBreakEntry + 2u, handler.segment);
 }
 
 std::uint16_t OffsetOfCode(void (*code)()) {
@@ -64,6 +71,7 @@ Registers OwnRegisters(std::uint16_t ax) {
 }
 
 NativeHost::NativeHost() {
+  NoteBreaks();
   // DOS 1 knows no function 30h and leaves AL at 0. A DOS that answers it at all has
   // handles, whatever major version it gives (a VERSION= setting may give 1).
   dos1_ = static_cast<std::uint8_t>(CallDos(OwnRegisters(0x3000)).eax) == 0;
@@ -125,7 +133,6 @@ Version NativeHost::GetVersion() {
 FarPointer NativeHost::GetInterruptVector(std::uint8_t vector) {
   // Function 35h came with DOS 2; before it, programs read the vector table themselves.
   if (dos1_) {
-    constexpr std::uint16_t kVectorTable = 0x0000;
     const auto entry = static_cast<std::uint16_t>(vector * 4);
     return {kvasdorn_far_peek16(kVectorTable, entry + 2u),
             kvasdorn_far_peek16(kVectorTable, entry)};
@@ -155,13 +162,29 @@ FarPointer NativeHost::TrapHandler(std::uint8_t vector) {
           OffsetOfCode(vector == kOverflowVector ? kvasdorn_overflow_trap : kvasdorn_divide_trap)};
 }
 
+// With BREAK ON DOS acts on a break at any call of the program's and ends it, and the
+// status it leaves (FreeDOS: 3) reads as a speed to a batch file that then starts the
+// door. So the program's INT 23h only notes the break, and the look before the COPY stops
+// the run. It goes into the vector table itself, before the program's first DOS call, which
+// would already act on a break typed ahead; DOS raises INT 23h only from within its own
+// calls, so no break comes between the two words. DOS puts the caller's handler back from
+// the PSP however the process ends.
+void NativeHost::NoteBreaks() {
+  system_break_handler_ = {kvasdorn_far_peek16(kVectorTable, kBreakEntry + 2u),
+                           kvasdorn_far_peek16(kVectorTable, kBreakEntry)};
+  RetakeBreaks();
+}
+
+// The interpreter's breaks are its own: it runs with the system's handler.
+void NativeHost::LendBreaksBack() { PutBreakHandler(system_break_handler_); }
+
+void NativeHost::RetakeBreaks() {
+  PutBreakHandler({ProgramSegment(), OffsetOfCode(kvasdorn_break_handler)});
+}
+
+// Function 0Bh lets DOS see a Ctrl-C still waiting in the keyboard buffer (BREAK OFF).
 bool NativeHost::BreakPending() {
-  constexpr std::uint8_t kBreakVector = 0x23;
-  const FarPointer system = GetInterruptVector(kBreakVector);
-  kvasdorn_break_seen = 0;
-  SetInterruptVector(kBreakVector, {ProgramSegment(), OffsetOfCode(kvasdorn_break_handler)});
   CheckInputStatus();
-  SetInterruptVector(kBreakVector, system);
   return kvasdorn_break_seen != 0;
 }
 

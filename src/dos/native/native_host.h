@@ -69,10 +69,15 @@ class NativeHost final : public Dos {
   void SetStrategy(std::uint16_t strategy);
   void LendStrategyBack();
   void RetakeFirstFit();
+  // Breaks are noted by the program's own INT 23h, but for the interpreter's run.
+  void NoteBreaks();
+  void LendBreaksBack();
+  void RetakeBreaks();
 
   std::uint16_t environment_segment_ = 0;
   std::size_t environment_reach_ = 0;
   bool strategy_lent_ = false;
+  FarPointer system_break_handler_;
   bool dos1_ = false;
   std::uint16_t last_error_ = 0;
   std::uint8_t video_page_ = 0;

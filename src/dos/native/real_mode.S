@@ -242,8 +242,8 @@ kvasdorn_terminate_hook:
         popw %ds
         ljmpw *%cs:kvasdorn_original_terminate
 
-# INT 23h for the one look at the keyboard before the COPY: the break is noted, and the
-# IRET tells DOS to go on with the call instead of ending the process.
+# INT 23h while the program runs: the break is noted for the look before the COPY, and
+# the IRET tells DOS to go on with the call instead of ending the process.
         .section .text.kvasdorn_break_handler,"ax",@progbits
         .globl kvasdorn_break_handler
 kvasdorn_break_handler:

@@ -60,8 +60,8 @@ extern volatile std::uint16_t kvasdorn_original_terminate[2];
 extern volatile std::uint16_t kvasdorn_caller_strategy;
 extern volatile std::uint8_t kvasdorn_strategy_taken;
 
-// The program's INT 23h for the one look at the keyboard before the COPY: it notes the
-// break in kvasdorn_break_seen and lets DOS go on.
+// The program's INT 23h while it runs: it notes the break in kvasdorn_break_seen, which
+// the look before the COPY reads, and lets DOS go on.
 void kvasdorn_break_handler();
 extern volatile std::uint8_t kvasdorn_break_seen;
 

@@ -1,6 +1,6 @@
 // Starting the command interpreter on the POSIX host: a child process by exactly the
 // path given, with "/C" and the command text, the program's environment and the
-// default SIGPIPE; the program waits for it.
+// default SIGPIPE and SIGXFSZ; the program waits for it.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,10 +31,10 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
 }
 
 // vfork rather than posix_spawn: glibc's child resets every signal before its exec, one
-// call each, where the program changed only SIGPIPE. The child shares the program's memory
-// until its exec, so it touches nothing but the error it leaves there; the program
-// installs no signal handlers that could run in it meanwhile. Returns 0 with `child` set,
-// or the errno of the failed start, known before anything ran.
+// call each, where the program changed only SIGPIPE and SIGXFSZ. The child shares the program's
+// memory until its exec, so it touches nothing but the error it leaves there; the program installs
+// no signal handlers that could run in it meanwhile. Returns 0 with `child` set, or the errno of
+// the failed start, known before anything ran.
 int Spawn(const std::string& program, const std::vector<std::string>& arguments,
           const std::vector<std::string>& environment, pid_t& child) {
   std::vector<char*> argv = NullTerminated(arguments);
@@ -46,6 +46,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
   const pid_t started = vfork();
   if (started == 0) {
     sigaction(SIGPIPE, &default_action, nullptr);
+    sigaction(SIGXFSZ, &default_action, nullptr);
     execve(program.c_str(), argv.data(), envp.data());
     start_error = errno;
     _exit(kStartFailedStatus);

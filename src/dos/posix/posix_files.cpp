@@ -121,11 +121,17 @@ Outcome<Handle> PosixHost::OpenHostFile(const std::string& host_path, const Host
   return {handle, 0};
 }
 
-// The host opened the file; DOS still refuses it when it has no handle number for it or
-// when the program holds it open deny-write. Only then is a created file emptied.
+// The host opened the file; DOS still refuses it when it has no handle number for it,
+// when the program holds it open deny-write, or when another launch holds it. Only then
+// is a created file emptied.
 std::uint16_t PosixHost::CheckOpened(const RegularFile& file, const HostOpen& request) {
   if (file.descriptor > std::numeric_limits<Handle>::max()) return kTooManyOpenFiles;
   if (request.writes && IsDeniedWriting(IdentityOf(file))) return kSharingViolation;
+  if (request.held) {
+    const std::uint16_t refused =
+        launch_hold_.Take(file.descriptor, file.status.st_dev, file.status.st_ino);
+    if (refused != 0) return refused;
+  }
   if (request.empties && ftruncate(file.descriptor, 0) != 0) {
     return DosErrorFromErrno(errno, ErrnoContext::kFile);
   }
@@ -140,7 +146,7 @@ bool PosixHost::IsDeniedWriting(const FileIdentity& identity) const {
 }
 
 // Of the sharing bits only deny-write has a counterpart, and only within this process:
-// POSIX does not lock files against other processes.
+// the one hold against other processes is the creates' (see LaunchHold).
 Outcome<Handle> PosixHost::OpenFile(std::string_view path, std::uint8_t access) {
   int flags = 0;
   switch (access & kAccessModeMask) {
@@ -177,6 +183,7 @@ Outcome<Handle> PosixHost::CreateFile(std::string_view path, std::uint16_t attri
   request.context = ErrnoContext::kCreatingFile;
   request.writes = true;
   request.empties = true;
+  request.held = true;
   last_mapped_.reset();  // a new file gets its name, or the name was not as seen
   return OpenHostFile(name.value.path, request);
 }
@@ -191,6 +198,7 @@ Outcome<Handle> PosixHost::CreateNewFile(std::string_view path, std::uint16_t at
   request.mode = ModeForAttributes(attributes);
   request.context = ErrnoContext::kCreatingFile;
   request.writes = true;
+  request.held = true;
   last_mapped_.reset();
   return OpenHostFile(name.value.path, request);
 }

@@ -10,7 +10,7 @@
 #include "dos/emulated/program_queries.h"
 #include "dos/host.h"
 #include "dos/posix/tail_and_environment.h"
-#include "dos/posix_common/broken_pipe.h"
+#include "dos/posix_common/write_signals.h"
 
 extern char** environ;
 
@@ -68,7 +68,7 @@ std::uint16_t PosixHost::RefuseErrno(int host_error, ErrnoContext context) {
 namespace kvasdorn::dos {
 
 int RunOnHost(int argc, char** argv, HostedProgram program) {
-  posix::IgnoreBrokenPipe();
+  posix::IgnoreWriteSignals();
   posix::HostStart start;
   for (int i = 1; i < argc; ++i) start.arguments.emplace_back(argv[i]);
   start.environment = posix::EnvironmentEntries();

@@ -12,6 +12,7 @@
 
 #include "dos/dos.h"
 #include "dos/emulated/emulated_dos.h"
+#include "dos/posix/launch_hold.h"
 #include "dos/posix_common/dos_names.h"
 #include "dos/posix_common/errno_mapping.h"
 #include "dos/posix_common/regular_file.h"
@@ -41,6 +42,7 @@ struct HostOpen {
   bool writes = false;                     // refused on a file the program holds deny-write
   bool empties = false;                    // cut to nothing once the checks have passed
   bool denies_writing = false;             // the program's other opens may not write it
+  bool held = false;                       // held against other launches (a create)
 };
 
 class PosixHost final : public emulated::EmulatedDos {
@@ -96,6 +98,7 @@ class PosixHost final : public emulated::EmulatedDos {
   // The handles the program opened, with their positions while known.
   std::map<Handle, std::optional<std::uint64_t>> positions_;
   std::uint16_t child_return_code_ = 0;
+  LaunchHold launch_hold_;  // the files the program created, until it ends
 };
 
 // When the command tail is --help or --version: prints the answer and ends the process

@@ -10,7 +10,12 @@ namespace kvasdorn::dos::win32 {
 namespace {
 
 constexpr char kQuote = '"';
+constexpr char kCaret = '^';
 constexpr std::string_view kNameEnds = " \t/";
+// What cmd.exe reads as more than a character of a name, outside quotes: command
+// separators, redirections, its escape, blocks, variables and quotes. DOS names may hold
+// & ^ ( ) % ! among them.
+constexpr std::string_view kCmdSpecials = "&|<>^()%!\"";
 
 std::size_t TailStart(std::string_view command_line) {
   if (!command_line.empty() && command_line.front() == kQuote) {
@@ -30,6 +35,21 @@ std::vector<std::uint8_t> CommandTailFromCommandLine(std::string_view command_li
   return tail;
 }
 
+// Each special escaped with a caret, so that cmd reads the text literally: C:\R&D\ stays
+// one name instead of ending the COPY at C:\R and running D\CHAIN.TXT. A % escaped so
+// names a variable whose name ends in a caret, which no environment holds, and cmd
+// leaves it as it stands.
+std::string EscapedForCmd(std::span<const std::uint8_t> text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const std::uint8_t byte : text) {
+    const char c = static_cast<char>(byte);
+    if (kCmdSpecials.find(c) != std::string_view::npos) escaped += kCaret;
+    escaped += c;
+  }
+  return escaped;
+}
+
 std::string InterpreterCommandLine(std::string_view path, std::span<const std::uint8_t> tail) {
   std::string line;
   line += kQuote;
@@ -41,7 +61,7 @@ std::string InterpreterCommandLine(std::string_view path, std::span<const std::u
   const auto end = std::find(counted.begin(), counted.end(), kCarriageReturn);
   if (end == counted.begin()) return line;
   line += ' ';
-  line.append(counted.begin(), end);
+  line += EscapedForCmd({counted.begin(), end});
   return line;
 }
 

@@ -19,8 +19,11 @@ inline constexpr std::size_t kTailTextLimit = 126;
 // typed straight after the name begins the tail, as on DOS.
 std::vector<std::uint8_t> CommandTailFromCommandLine(std::string_view command_line);
 
+// The text with a caret before each character that cmd.exe gives a meaning of its own.
+std::string EscapedForCmd(std::span<const std::uint8_t> text);
+
 // `path` in quotes, then a blank and the tail's text (after its count byte, up to its
-// CR): for the tail "/C COPY ..." that is "PATH" /C COPY ...
+// CR), escaped for cmd.exe: for the tail "/C COPY ..." that is "PATH" /C COPY ...
 std::string InterpreterCommandLine(std::string_view path, std::span<const std::uint8_t> tail);
 
 }  // namespace kvasdorn::dos::win32

@@ -122,13 +122,36 @@ Outcome<Handle> WindowsHost::OpenFile(std::string_view path, std::uint8_t access
 }
 
 Outcome<Handle> WindowsHost::CreateFile(std::string_view path, std::uint16_t attributes) {
-  return OpenNative(path, GENERIC_READ | GENERIC_WRITE, kAnyoneMayShare, CREATE_ALWAYS,
-                    CreationAttributes(attributes));
+  return CreateHeld(path, CREATE_ALWAYS, attributes);
 }
 
 Outcome<Handle> WindowsHost::CreateNewFile(std::string_view path, std::uint16_t attributes) {
-  return OpenNative(path, GENERIC_READ | GENERIC_WRITE, kAnyoneMayShare, CREATE_NEW,
-                    CreationAttributes(attributes));
+  return CreateHeld(path, CREATE_NEW, attributes);
+}
+
+// One launch per working directory: the hold is taken before Windows empties anything,
+// so a second launch's create is refused as a sharing violation with the file whole.
+// A new file is made first, so that create-new still finds any file that is there.
+Outcome<Handle> WindowsHost::CreateHeld(std::string_view path, std::uint32_t disposition,
+                                        std::uint16_t attributes) {
+  if (handles_.Full()) return {0, Refuse(kTooManyOpenFiles)};
+  const std::string host_path = HostPath(path);
+  launch_hold_.Release(host_path);
+  const bool make_new = disposition == CREATE_NEW;
+  if (!make_new) {
+    if (const std::uint16_t refused = launch_hold_.Take(host_path, true)) {
+      return {0, Refuse(refused)};
+    }
+  }
+  const Outcome<Handle> created = OpenNative(path, GENERIC_READ | GENERIC_WRITE, kAnyoneMayShare,
+                                             disposition, CreationAttributes(attributes));
+  if (created.Failed() || !make_new) return created;
+  if (const std::uint16_t refused = launch_hold_.Take(host_path, false)) {
+    CloseHandle(handles_.Find(created.value));
+    handles_.Remove(created.value);
+    return {0, Refuse(refused)};
+  }
+  return created;
 }
 
 std::uint16_t WindowsHost::CloseFile(Handle handle) {

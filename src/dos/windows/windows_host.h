@@ -8,6 +8,7 @@
 #include "dos/dos.h"
 #include "dos/emulated/emulated_dos.h"
 #include "dos/windows/handle_table.h"
+#include "dos/windows/launch_hold.h"
 
 namespace kvasdorn::dos::win32 {
 
@@ -51,7 +52,12 @@ class WindowsHost final : public emulated::EmulatedDos {
   Outcome<Handle> OpenNative(std::string_view path, std::uint32_t access, std::uint32_t share,
                              std::uint32_t disposition, std::uint32_t attributes);
 
+  // A created file, held against other launches until the program ends.
+  Outcome<Handle> CreateHeld(std::string_view path, std::uint32_t disposition,
+                             std::uint16_t attributes);
+
   HandleTable handles_;
+  LaunchHold launch_hold_;  // the files the program created, until it ends
   std::uint16_t child_return_code_ = 0;
 };
 

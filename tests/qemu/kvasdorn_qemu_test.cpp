@@ -1,0 +1,852 @@
+// KVASDORN.COM on a real DOS kernel: the FreeDOS floppy booted under QEMU, every case of
+// a boot in one batch file, a few boots side by side. Files, exit statuses and screens
+// against what the POSIX program does with the same inputs, and the trap vectors before
+// and after every case.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include "dosbox/dosbox_screen.h"
+#include "e2e/e2e_support.h"
+#include "qemu/posix_reference.h"
+#include "qemu/qemu_boot.h"
+#include "support/door_text.h"
+
+namespace kvasdorn::qemu {
+namespace {
+
+using dosbox::MaskOffset;
+using testing_support::AsDosText;
+using testing_support::DoorLines;
+using testing_support::FatalReport;
+
+constexpr std::chrono::seconds kBootLimit{100};
+constexpr std::string_view kEchoed = "One\r\nTwo\r\nThree\r\n";
+constexpr std::string_view kProtectedChainOut = "X\x1A protected";
+// The previous caller's, which a run may empty and rewrite.
+constexpr std::string_view kPreviousChainOut = "1\r\nPREVIOUS\r\n";
+constexpr std::string_view kKvasdorn = "A:\\KVASDORN.COM";
+const std::vector<std::string> kMainConfig = {"FILES=20", "BUFFERS=20",
+                                              "SHELL=A:\\COMMAND.COM /E:8192 /P"};
+
+std::string SampleBoard() {
+  return testing_support::ReadFile(KVASDORN_SAMPLE_DIR "/board/CHAIN.TXT");
+}
+std::string Door(int lines, std::string speed = "19200", std::string last = "2400") {
+  return AsDosText(DoorLines(lines, std::move(speed), std::move(last)));
+}
+std::string Kvasdorn(std::string_view parameter) {
+  return parameter.empty() ? std::string(kKvasdorn)
+                           : std::string(kKvasdorn) + " " + std::string(parameter);
+}
+
+// "C:\\A\\B" as a drive letter and the path on it, for the images.
+char DriveOf(std::string_view path) { return path[0]; }
+std::string OnDrive(std::string_view path) { return std::string(path.substr(3)); }
+
+// A run that reaches the COPY on a board the POSIX program gets as well.
+struct CompleteRun {
+  std::string name;
+  std::string board;  // "C:\\NAME\\ZELK"
+  std::string work;
+  std::string door;
+  std::string parameter;
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+  std::string redirect;  // the rest of the batch line
+  PosixInput posix;      // on `door`
+};
+
+CompleteRun Complete(std::string name, std::string door = SampleBoard()) {
+  const std::string board = "C:\\" + name + "\\ZELK";
+  return {name, board,      "C:\\" + name + "\\WORK", door, board.substr(2) + "\\", {}, {},
+          "",   Board(door)};
+}
+
+// A board whose parameter, drive and directory included, has `length` characters.
+CompleteRun LongParameterRun(std::size_t length) {
+  CompleteRun run = Complete("LONG" + std::to_string(length), Door(33));
+  std::string board = "C:\\" + run.name;
+  std::size_t remaining = length - board.size() - 1;
+  while (remaining > 9) {
+    const std::size_t part = remaining - 9 == 1 ? 7 : 8;
+    board += "\\" + std::string(part, 'D');
+    remaining -= part + 1;
+  }
+  board += "\\" + std::string(remaining - 1, 'E');
+  run.board = board;
+  run.parameter = board + "\\";
+  run.work = "C:\\" + run.name;
+  if (run.parameter.size() != length) throw std::logic_error("no board of that length");
+  return run;
+}
+
+// About 4.6 KB of variables, then COMSPEC set anew: DOS puts it after all of them.
+std::vector<std::string> LargeEnvironment() {
+  std::vector<std::string> lines;
+  for (int variable = 0; variable < 46; ++variable) {
+    lines.push_back("SET FILL" + std::to_string(variable) + "=" + std::string(92, 'E'));
+  }
+  lines.push_back("SET COMSPEC=");
+  lines.push_back("SET COMSPEC=A:\\COMMAND.COM");
+  return lines;
+}
+std::vector<std::string> LargeEnvironmentUndone() {
+  std::vector<std::string> lines;
+  for (int variable = 0; variable < 46; ++variable) {
+    lines.push_back("SET FILL" + std::to_string(variable) + "=");
+  }
+  return lines;
+}
+
+// DOS's allocation strategy as another program left it: best fit, last fit.
+std::vector<std::pair<std::string, std::string>> StrategyRuns() {
+  return {{"STRBEST", "1"}, {"STRLAST", "2"}};
+}
+
+std::vector<CompleteRun> CompleteRuns() {
+  std::vector<CompleteRun> runs = {Complete("TYPICAL")};
+  CompleteRun relative = Complete("RELATIVE", Door(33, "2400", "9600"));
+  relative.board = "C:\\RELATIVE\\BOARD";
+  relative.work = "C:\\RELATIVE";
+  relative.parameter = "BOARD\\";
+  runs.push_back(relative);
+  CompleteRun drive = Complete("DRIVE", Door(33));
+  drive.board = "A:\\ZELK";
+  drive.parameter = "A:\\ZELK\\";
+  runs.push_back(drive);
+  for (const std::size_t length : {56, 60, 65}) runs.push_back(LongParameterRun(length));
+  for (const auto& [name, strategy] : StrategyRuns()) {
+    CompleteRun run = Complete(name);
+    run.before = {"A:\\STRATEGY.COM C:\\" + name + "\\BEFORE.BIN " + strategy};
+    run.after = {"A:\\STRATEGY.COM C:\\" + name + "\\AFTER.BIN 0"};
+    runs.push_back(run);
+  }
+  CompleteRun environment = Complete("BIGENV", Door(33, "", "4800"));
+  environment.before = LargeEnvironment();
+  environment.after = LargeEnvironmentUndone();
+  runs.push_back(environment);
+  return runs;
+}
+
+// The door batch line as sysops write it: standard output to a file, with and without
+// the blank before the ">" (which a real DOS shell leaves in the command tail).
+std::vector<CompleteRun> DoorLineRuns() {
+  CompleteRun blank = Complete("DOORLINE", Door(33, "", "9600"));
+  blank.redirect = " >C:\\DOORLINE\\OUT.TXT";
+  blank.posix.after_parameter = " ";
+  CompleteRun tight = Complete("DOORTGHT", Door(33, "", "9600"));
+  tight.redirect = ">C:\\DOORTGHT\\OUT.TXT";
+  return {blank, tight};
+}
+
+// Runs whose messages or report the screen shows, after `echoed` lines of the shell.
+struct ShownRun {
+  std::string name;
+  PosixInput input;
+  std::string echoed;
+};
+
+PosixInput NoParameter() {
+  PosixInput input = Board(std::string());
+  input.parameter = false;
+  return input;
+}
+PosixInput WithChainOut(std::string door, std::string chain_out) {
+  PosixInput input = Board(std::move(door));
+  input.chain_out = std::move(chain_out);
+  return input;
+}
+
+std::vector<ShownRun> ShownRuns() {
+  return {{"USAGE", NoParameter(), ""},
+          {"USAGEAT", NoParameter(), std::string(kEchoed)},
+          {"SHORT", Board(Door(30)), ""},
+          {"MISSING", Board(std::nullopt), ""},
+          {"GUARD", WithChainOut(Door(33), std::string(kProtectedChainOut)), ""}};
+}
+
+std::vector<ShownRun> RedirectedRuns() {
+  return {{"REDIRUSE", NoParameter(), ""},
+          {"REDIRSHO", Board(Door(30), " "), ""},
+          {"REDIRERR", Board(std::nullopt, " "), ""}};
+}
+
+struct NoInterpreterRun {
+  std::string name;
+  std::string comspec_line;
+  // The POSIX run's COMSPEC that fails alike: none, or a file that is not there.
+  std::optional<std::string> posix_comspec;
+};
+
+std::vector<NoInterpreterRun> NoInterpreterRuns() {
+  return {{"NOSPEC", "SET COMSPEC=", std::nullopt},
+          {"BADSPEC", "SET COMSPEC=C:\\NOPE\\COMMAND.COM", "/KVASDORN-NO-SUCH-COMMAND.COM"}};
+}
+const std::string kNoInterpreterDoor = Door(33, "19200", "38400");
+const std::string kBigDoor = Door(8000, "19200", "1200");
+
+// A keyboard break typed ahead of the program or while it runs, with DOS's break check
+// off or on.
+struct BreakRun {
+  std::string name;
+  std::string key;  // QEMU's name for it
+  bool ahead;
+  bool break_on;
+};
+
+std::vector<BreakRun> BreakRuns() {
+  std::vector<BreakRun> runs;
+  for (const bool break_on : {false, true}) {
+    for (const bool ahead : {true, false}) {
+      // With BREAK ON DOS takes a key typed ahead at the next DOS call, which is the
+      // EXEC of whatever starts the program: the key is the shell's, never the program's.
+      if (break_on && ahead) continue;
+      for (const std::string key : {"ctrl-c", "ctrl-pause"}) {
+        const std::string name = std::string("BK") + (ahead ? "A" : "R") +
+                                 (key == "ctrl-c" ? "C" : "B") + (break_on ? "ON" : "OFF");
+        runs.push_back({name, key, ahead, break_on});
+      }
+    }
+  }
+  return runs;
+}
+constexpr std::chrono::milliseconds kWhileItRuns{150};
+
+// DOS's critical-error prompt on the write-protected floppy, answered with `key` until
+// the case ends.
+struct PromptRun {
+  std::string name;
+  std::string key;
+  bool board_protected;  // else the working directory is on the protected disk
+};
+
+std::vector<PromptRun> PromptRuns() {
+  return {{"CEFAIL", "f", false},
+          {"CEABORT", "a", false},
+          {"CEIGNORE", "i", false},
+          {"CEBOARD", "f", true}};
+}
+// The prompt forgets keys typed ahead of it: the first answer waits until it is surely up.
+constexpr std::chrono::milliseconds kPromptUp{1000};
+constexpr std::chrono::milliseconds kAnswerEvery{300};
+
+// DOS versions the kernel reports when told to in CONFIG.SYS.
+struct VersionRun {
+  std::string name;
+  std::string version;
+};
+
+std::vector<VersionRun> VersionRuns() {
+  return {{"V1", "1.0"}, {"V2", "2.0"}, {"V330", "3.30"}, {"V5", "5.0"}};
+}
+
+// Test names say which row failed; the rows' bytes would say nothing.
+void PrintTo(const CompleteRun& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ShownRun& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const NoInterpreterRun& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BreakRun& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const PromptRun& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const VersionRun& row, std::ostream* out) { *out << row.name; }
+
+struct Suite {
+  std::string unavailable;
+  std::string failure;
+  std::unique_ptr<QemuBoot> main;
+  std::map<std::string, std::unique_ptr<QemuBoot>> versions;
+  std::unique_ptr<QemuBoot> few_files;
+  std::string door_batch;
+  double seconds = 0;
+};
+
+void AddComplete(QemuBoot& boot, const CompleteRun& run) {
+  boot.Drive(DriveOf(run.board)).Put(OnDrive(run.board) + "\\CHAIN.TXT", run.door);
+  boot.Drive(DriveOf(run.work)).MakeDirectory(OnDrive(run.work));
+  boot.Add(Case(run.name, run.work, run.before, Kvasdorn(run.parameter) + run.redirect, run.after));
+}
+
+void AddShown(QemuBoot& boot, const ShownRun& shown, std::string_view redirect) {
+  const std::string home = shown.name;
+  if (shown.input.door) boot.Drive('C').Put(home + "\\ZELK\\CHAIN.TXT", *shown.input.door);
+  if (shown.input.chain_out)
+    boot.Drive('C').Put(home + "\\WORK\\CHAIN.OUT", *shown.input.chain_out);
+  boot.Drive('C').MakeDirectory(home + "\\WORK");
+  std::vector<std::string> echo_lines;
+  for (std::string_view text = shown.echoed; !text.empty();) {
+    const std::size_t end = text.find("\r\n");
+    echo_lines.push_back("ECHO " + std::string(text.substr(0, end)));
+    text.remove_prefix(end + 2);
+  }
+  const std::string parameter = shown.input.parameter ? "\\" + home + "\\ZELK\\" : "";
+  boot.Add(Case(shown.name, "C:\\" + home + "\\WORK", echo_lines,
+                Kvasdorn(parameter) + std::string(redirect), {}));
+}
+
+// A board in C:\NAME\ZELK, run from C:\NAME\WORK.
+BootCase OnBoard(QemuBoot& boot, const std::string& name, const std::string& door) {
+  boot.Drive('C').Put(name + "\\ZELK\\CHAIN.TXT", door);
+  boot.Drive('C').MakeDirectory(name + "\\WORK");
+  return Case(name, "C:\\" + name + "\\WORK", {}, Kvasdorn("\\" + name + "\\ZELK\\"));
+}
+
+// A door file that fills its clusters to the last byte and grows when line 20 gets its
+// speed; the previous caller's CHAIN.OUT, one cluster longer, makes room for the new one.
+// Short lines, as the program keeps them whole.
+std::string ClusterFilling(std::uint32_t cluster_bytes) {
+  constexpr std::size_t kPadLine = 40;
+  std::vector<std::string> lines = DoorLines(33, "", "2400");
+  const std::size_t target = (AsDosText(lines).size() / cluster_bytes + 2) * cluster_bytes;
+  while (AsDosText(lines).size() < target) {
+    const std::size_t missing = target - AsDosText(lines).size();
+    const std::size_t length = missing > kPadLine + 2 ? kPadLine : missing - 2;
+    lines.insert(lines.end() - 1, std::string(length, 'P'));
+  }
+  return AsDosText(lines);
+}
+
+void AddDoorBatch(Suite& suite, QemuBoot& boot) {
+  suite.door_batch = testing_support::ReadFile(KVASDORN_EXAMPLES_DIR "/DOOR.BAT");
+  FatImage& c = boot.Drive('C');
+  c.Put("ZELK\\CHAIN.TXT", SampleBoard());
+  c.MakeDirectory("ZELK\\NODE1");
+  c.Put("KVASDORN\\KVASDORN.COM", testing_support::ReadFile(DosBuildDirectory() + "/KVASDORN.COM"));
+  c.Put("DOORS\\DOOR.EXE", testing_support::ReadFile(DosBuildDirectory() + "/TAIL.COM"));
+  c.Put("BATS\\DOOR.BAT", suite.door_batch);
+  boot.Add(Case("DOORBAT", "C:\\", {}, "CALL C:\\BATS\\DOOR.BAT 1", {}));
+}
+
+void PrepareMain(Suite& suite) {
+  suite.main = std::make_unique<QemuBoot>(kMainConfig);
+  QemuBoot& boot = *suite.main;
+  AddDoorBatch(suite, boot);
+  for (const CompleteRun& run : CompleteRuns()) AddComplete(boot, run);
+  for (const CompleteRun& run : DoorLineRuns()) AddComplete(boot, run);
+  for (const ShownRun& shown : ShownRuns()) AddShown(boot, shown, "");
+  for (const ShownRun& shown : RedirectedRuns()) {
+    AddShown(boot, shown, " >C:\\" + shown.name + "\\OUT.TXT");
+  }
+  for (const NoInterpreterRun& none : NoInterpreterRuns()) {
+    BootCase run = OnBoard(boot, none.name, kNoInterpreterDoor);
+    run.before = {none.comspec_line};
+    run.after = {"SET COMSPEC=A:\\COMMAND.COM"};
+    boot.Add(run);
+  }
+  BootCase read_only = OnBoard(boot, "READONLY", Door(33));
+  boot.Drive('C').MakeReadOnly("READONLY\\ZELK\\CHAIN.TXT");
+  boot.Add(read_only);
+  BootCase read_only_out = OnBoard(boot, "ROOUT", Door(33));
+  boot.Drive('C').Put("ROOUT\\WORK\\CHAIN.OUT", kPreviousChainOut);
+  boot.Drive('C').MakeReadOnly("ROOUT\\WORK\\CHAIN.OUT");
+  boot.Add(read_only_out);
+  boot.Drive('C').MakeDirectory("TRAP");
+  boot.Add(Case("TRAP", "C:\\TRAP", {}, "A:\\TRAP.COM C:\\TRAP\\VD.BIN", {}));
+  BootCase divide = OnBoard(boot, "DIVCMD", Door(33));
+  divide.before = {"SET COMSPEC=A:\\DIVIDE.COM"};
+  divide.after = {"SET COMSPEC=A:\\COMMAND.COM"};
+  boot.Add(divide);
+  // After the interpreter's case: the system's handler may put another in its place.
+  boot.Drive('C').MakeDirectory("DIVALONE");
+  boot.Add(Case("DIVALONE", "C:\\DIVALONE", {}, "A:\\DIVIDE.COM", {}));
+  boot.Drive('C').MakeDirectory("ROWS50");
+  boot.Add(Case("ROWS50", "C:\\ROWS50", {"A:\\ROWS.COM 50 45"}, Kvasdorn(""), {"A:\\ROWS.COM 25"}));
+  // FreeCOM expands %NAME% in the line it is given to run, the COPY's included.
+  boot.Drive('C').Put("PERCENT\\%ZK%\\CHAIN.TXT", Door(33));
+  boot.Drive('C').MakeDirectory("PERCENT\\OTHER");
+  boot.Drive('C').MakeDirectory("PERCENT\\WORK");
+  boot.Add(Case("PERCENT", "C:\\PERCENT\\WORK", {"SET ZK=OTHER"}, Kvasdorn("\\PERCENT\\%%ZK%%\\"),
+                {"SET ZK="}));
+  for (const PromptRun& prompt : PromptRuns()) {
+    FatImage& protected_disk = boot.Drive('B');
+    BootCase run = Case(prompt.name, "B:\\" + prompt.name, {}, "");
+    // Fail for the prompts that DOS's buffers still bring up after an Abort.
+    run.keys = Keys{{prompt.key}, {"f"}, kPromptUp, kAnswerEvery};
+    if (prompt.key == "i") run.keys->again = {"i"};
+    if (prompt.board_protected) {
+      protected_disk.Put(prompt.name + "\\ZELK\\CHAIN.TXT", Door(33));
+      boot.Drive('C').MakeDirectory(prompt.name);
+      run.work = "C:\\" + prompt.name;
+      run.command = Kvasdorn("B:\\" + prompt.name + "\\ZELK\\");
+    } else {
+      boot.Drive('C').Put(prompt.name + "\\ZELK\\CHAIN.TXT", Door(33));
+      protected_disk.MakeDirectory(prompt.name);
+      run.command = Kvasdorn("C:\\" + prompt.name + "\\ZELK\\");
+    }
+    boot.Add(run);
+  }
+  for (const BreakRun& key : BreakRuns()) {
+    BootCase run = OnBoard(boot, key.name, kBigDoor);
+    // Typed ahead, the break must not reach the shell before the program: the launcher
+    // starts it once the key is there.
+    if (key.ahead) {
+      run.command = "A:\\LAUNCH.COM " + key.name + " W " + std::string(kKvasdorn) + " \\" +
+                    key.name + "\\ZELK\\";
+    }
+    // No to FreeCOM's "Terminate batch file" when the break reaches it too.
+    run.keys = Keys{
+        {key.key}, {"n"}, key.ahead ? std::chrono::milliseconds{0} : kWhileItRuns, kAnswerEvery};
+    // FreeDOS starts with BREAK ON.
+    run.before = {key.break_on ? "BREAK ON" : "BREAK OFF"};
+    run.after = {"BREAK ON"};
+    boot.Add(run);
+  }
+  // D: holds the door file, and its working directory the previous caller's CHAIN.OUT;
+  // the disk is full after that.
+  FatImage& d = boot.Drive('D');
+  const std::string filling = ClusterFilling(d.ClusterBytes());
+  d.Put("ZELK\\CHAIN.TXT", filling);
+  d.Put("WORK\\CHAIN.OUT", std::string(filling.size() + d.ClusterBytes(), 'O'));
+  d.Fill("FILLER.BIN");
+  boot.Add(Case("NOROOM", "D:\\WORK", {}, Kvasdorn("D:\\ZELK\\"), {}));
+  FatImage& e = boot.Drive('E');
+  e.MakeDirectory("WORK");
+  e.Fill("FILLER.BIN");
+  boot.Drive('C').Put("FULL\\ZELK\\CHAIN.TXT", Door(33));
+  boot.Add(Case("FULL", "E:\\WORK", {}, Kvasdorn("C:\\FULL\\ZELK\\"), {}));
+  // Last: what the tool takes stays taken until the machine stops.
+  BootCase little = OnBoard(boot, "HOG", Door(33));
+  little.before = {"A:\\HOG.COM 40"};
+  boot.Add(little);
+}
+
+void PrepareVersions(Suite& suite) {
+  for (const VersionRun& version : VersionRuns()) {
+    std::vector<std::string> config = kMainConfig;
+    config.push_back("VERSION=" + version.version);
+    auto boot = std::make_unique<QemuBoot>(config);
+    boot->Add(OnBoard(*boot, version.name, SampleBoard()));
+    suite.versions[version.name] = std::move(boot);
+  }
+}
+
+// FILES=5, the least the kernel takes, still leaves room for the program's two files:
+// a resident tool holds all of DOS's handles but one. FreeCOM then cannot open itself for
+// its messages and asks where they are: Enter goes on without them.
+void PrepareFewFiles(Suite& suite) {
+  suite.few_files = std::make_unique<QemuBoot>(
+      std::vector<std::string>{"FILES=5", "BUFFERS=20", "SHELL=A:\\COMMAND.COM /P"});
+  BootCase run = OnBoard(*suite.few_files, "FEWFILES", SampleBoard());
+  run.before = {"A:\\HOG.COM 600 1"};
+  run.keys = Keys{{"ret"}, {}, kPromptUp, kAnswerEvery};
+  suite.few_files->Add(run);
+}
+
+Suite& TheSuite() {
+  static Suite suite;
+  return suite;
+}
+
+bool Required() {
+  const char* required = std::getenv("KVASDORN_REQUIRE_QEMU");
+  return required && std::string_view(required) == "1";
+}
+
+void RunBoots(Suite& suite) {
+  std::vector<QemuBoot*> boots = {suite.main.get(), suite.few_files.get()};
+  for (auto& [name, boot] : suite.versions) boots.push_back(boot.get());
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::future<std::string>> runs;
+  for (QemuBoot* boot : boots) {
+    runs.push_back(std::async(std::launch::async, [boot] { return boot->RunAll(kBootLimit); }));
+  }
+  for (auto& run : runs) {
+    const std::string failure = run.get();
+    if (!failure.empty()) suite.failure += failure + "\n";
+  }
+  suite.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class KvasdornQemuTest : public testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    Suite& suite = TheSuite();
+    if (suite.main || !suite.unavailable.empty()) return;
+    suite.unavailable = WhyUnavailable();
+    if (!suite.unavailable.empty()) return;
+    PrepareMain(suite);
+    PrepareVersions(suite);
+    PrepareFewFiles(suite);
+    RunBoots(suite);
+    std::printf("QEMU boots took %.1f s\n", suite.seconds);
+  }
+
+ protected:
+  void SetUp() override {
+    const Suite& suite = TheSuite();
+    if (!suite.unavailable.empty()) {
+      if (Required()) FAIL() << "KVASDORN_REQUIRE_QEMU=1, but " << suite.unavailable;
+      GTEST_SKIP() << "QEMU tests skipped: " << suite.unavailable;
+    }
+    ASSERT_EQ(suite.failure, "");
+  }
+
+  static QemuBoot& Main() { return *TheSuite().main; }
+  static std::optional<std::string> File(std::string_view path) {
+    return Main().Drive(DriveOf(path)).Get(OnDrive(path));
+  }
+  static std::vector<std::string> Listing(std::string_view path) {
+    return Main().Drive(DriveOf(path)).List(OnDrive(path));
+  }
+};
+
+// The whole screen against what the bytes draw on a cleared one, offsets masked.
+void ExpectScreen(const CaseOutcome& outcome, std::string_view shown, int row = 0) {
+  ASSERT_TRUE(outcome.screen);
+  const Screen& screen = *outcome.screen;
+  Screen expected = Teletype(MaskOffset(std::string(shown)), screen.rows, screen.columns, row);
+  std::vector<std::string> masked;
+  for (const std::string& text : screen.text) masked.push_back(MaskOffset(text));
+  EXPECT_EQ(masked, expected.text) << Shown(screen);
+  EXPECT_EQ(screen.cursor_row, expected.cursor_row);
+  EXPECT_EQ(screen.cursor_column, expected.cursor_column);
+}
+
+bool IsSpeedStatus(const std::string& status) {
+  return status.size() == 1 && status[0] >= '1' && status[0] <= '9';
+}
+
+// What FreeCOM's COPY shows on the screen for the one file it copied to `board`.
+std::string FreecomCopied(std::string_view board) {
+  return "CHAIN.OUT => " + std::string(board) + "CHAIN.TXT\r\n\r\n";
+}
+
+// The POSIX program's output with kvasdorn-command's line as FreeCOM's COPY shows it:
+// on the screen, and nothing when standard output goes to a file.
+std::string WithFreecomCopy(std::string posix_output, std::string_view board, bool redirected) {
+  const std::size_t at = posix_output.find(e2e::kCopied);
+  if (at != std::string::npos) {
+    posix_output.replace(at, e2e::kCopied.size(), redirected ? "" : FreecomCopied(board));
+  }
+  return posix_output;
+}
+
+class CompleteRunTest : public KvasdornQemuTest, public testing::WithParamInterface<CompleteRun> {};
+
+TEST_P(CompleteRunTest, SameFilesAndStatusAsPosix) {
+  const CompleteRun& run = GetParam();
+  const PosixOutcome posix = RunPosix(run.posix);
+  const CaseOutcome outcome = Main().Outcome(run.name);
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(File(run.work + "\\CHAIN.OUT"), posix.chain_out);
+  EXPECT_EQ(File(run.board + "\\CHAIN.TXT"), posix.door) << "replaced by COPY";
+  EXPECT_EQ(Listing(run.board), std::vector<std::string>{"CHAIN.TXT"});
+  if (run.redirect.empty()) {
+    ExpectScreen(outcome, WithFreecomCopy(posix.output, run.parameter, false) + posix.error);
+  } else {
+    EXPECT_EQ(File("C:\\" + run.name + "\\OUT.TXT"), WithFreecomCopy(posix.output, "", true));
+    ExpectScreen(outcome, posix.error);
+  }
+}
+
+std::vector<CompleteRun> AllCompleteRuns() {
+  std::vector<CompleteRun> runs = CompleteRuns();
+  for (const CompleteRun& run : DoorLineRuns()) runs.push_back(run);
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CompleteRunTest, testing::ValuesIn(AllCompleteRuns()),
+                         [](const testing::TestParamInfo<CompleteRun>& row) {
+                           return row.param.name;
+                         });
+
+TEST_F(KvasdornQemuTest, CallersAllocationStrategyIsLeftAsItWas) {
+  for (const auto& [name, strategy] : StrategyRuns()) {
+    const std::string left = std::string(1, static_cast<char>(std::stoi(strategy))) + '\0';
+    EXPECT_EQ(File("C:\\" + name + "\\AFTER.BIN"), left) << name;
+  }
+}
+
+// examples/DOOR.BAT as it is, with the program, the board and the door where it says.
+TEST_F(KvasdornQemuTest, DoorBatchFileStartsTheDoorAtTheCallersSpeed) {
+  const PosixOutcome posix = RunPosix(Board(SampleBoard()));
+  ASSERT_EQ(posix.status, 6);
+  EXPECT_EQ(File("C:\\ZELK\\CHAIN.TXT"), posix.door);
+  EXPECT_EQ(File("C:\\ZELK\\NODE1\\CHAIN.OUT"), posix.chain_out);
+  EXPECT_EQ(File("C:\\ZELK\\NODE1\\TAIL.TXT"), " 2400");
+  ExpectScreen(Main().Outcome("DOORBAT"), FreecomCopied("C:\\ZELK\\"));
+}
+
+// The door batch file as shipped: CR LF after every line, and labels that MS-DOS's
+// COMMAND.COM, which compares only their first 8 characters, tells apart as well.
+TEST(DoorBatchFileText, LinesEndInCrLfAndLabelsDifferInTheirFirstEight) {
+  const std::string batch = testing_support::ReadFile(KVASDORN_EXAMPLES_DIR "/DOOR.BAT");
+  std::set<std::string> labels;
+  for (std::size_t start = 0; start < batch.size();) {
+    const std::size_t end = batch.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+    ASSERT_GT(end, start) << "a line feed without its carriage return";
+    EXPECT_EQ(batch[end - 1], '\r') << batch.substr(start, end - start);
+    const std::string line = batch.substr(start, end - 1 - start);
+    if (line.starts_with(":")) {
+      EXPECT_TRUE(labels.insert(line.substr(1, 8)).second) << line;
+    }
+    start = end + 1;
+  }
+  EXPECT_FALSE(labels.empty());
+}
+
+class ShownRunTest : public KvasdornQemuTest, public testing::WithParamInterface<ShownRun> {};
+
+TEST_P(ShownRunTest, ScreenShowsWhatPosixWrites) {
+  const ShownRun& shown = GetParam();
+  const PosixOutcome posix = RunPosix(shown.input);
+  const CaseOutcome outcome = Main().Outcome(shown.name);
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  ExpectScreen(outcome, shown.echoed + posix.output + posix.error);
+  EXPECT_EQ(File("C:\\" + shown.name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
+  EXPECT_EQ(File("C:\\" + shown.name + "\\ZELK\\CHAIN.TXT"), posix.door) << "left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ShownRunTest, testing::ValuesIn(ShownRuns()),
+                         [](const testing::TestParamInfo<ShownRun>& row) {
+                           return row.param.name;
+                         });
+
+class RedirectedRunTest : public KvasdornQemuTest, public testing::WithParamInterface<ShownRun> {};
+
+TEST_P(RedirectedRunTest, MessagesGoToTheFileReportsToTheScreen) {
+  const ShownRun& shown = GetParam();
+  const PosixOutcome posix = RunPosix(shown.input);
+  const CaseOutcome outcome = Main().Outcome(shown.name);
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(File("C:\\" + shown.name + "\\OUT.TXT"), posix.output);
+  ExpectScreen(outcome, posix.error);
+  EXPECT_EQ(File("C:\\" + shown.name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, RedirectedRunTest, testing::ValuesIn(RedirectedRuns()),
+                         [](const testing::TestParamInfo<ShownRun>& row) {
+                           return row.param.name;
+                         });
+
+class NoInterpreterTest : public KvasdornQemuTest,
+                          public testing::WithParamInterface<NoInterpreterRun> {};
+
+TEST_P(NoInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
+  const std::string& name = GetParam().name;
+  PosixInput input = Board(kNoInterpreterDoor);
+  input.comspec = GetParam().posix_comspec.has_value();
+  input.comspec_path = GetParam().posix_comspec;
+  const PosixOutcome posix = RunPosix(input);
+  const CaseOutcome outcome = Main().Outcome(name);
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(File("C:\\" + name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
+  EXPECT_EQ(File("C:\\" + name + "\\ZELK\\CHAIN.TXT"), kNoInterpreterDoor);
+  ExpectScreen(outcome, posix.output + posix.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Comspec, NoInterpreterTest, testing::ValuesIn(NoInterpreterRuns()),
+                         [](const testing::TestParamInfo<NoInterpreterRun>& row) {
+                           return row.param.name;
+                         });
+
+// DOS keeps the attribute: FreeCOM's COPY cannot replace the file, and says so.
+TEST_F(KvasdornQemuTest, ReadOnlyDoorFileIsNotReplaced) {
+  const PosixOutcome posix = RunPosix(Board(Door(33)));
+  const CaseOutcome outcome = Main().Outcome("READONLY");
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(File("C:\\READONLY\\WORK\\CHAIN.OUT"), posix.chain_out);
+  EXPECT_EQ(File("C:\\READONLY\\ZELK\\CHAIN.TXT"), Door(33));
+  ASSERT_TRUE(outcome.screen);
+  EXPECT_EQ(Shown(*outcome.screen).find("1 file(s) copied"), std::string::npos)
+      << Shown(*outcome.screen);
+}
+
+// Creating a file over a read-only one is refused with access denied.
+TEST_F(KvasdornQemuTest, ReadOnlyChainOutStopsTheRun) {
+  const CaseOutcome outcome = Main().Outcome("ROOUT");
+  EXPECT_EQ(outcome.status, "99");
+  ExpectScreen(outcome, FatalReport("QV: File status 91 on C:CHAIN.OUT", "XXXX"));
+  EXPECT_EQ(File("C:\\ROOUT\\WORK\\CHAIN.OUT"), kPreviousChainOut);
+  EXPECT_EQ(File("C:\\ROOUT\\ZELK\\CHAIN.TXT"), Door(33));
+}
+
+TEST_F(KvasdornQemuTest, DivideErrorIsReportedAndItsTrapUndone) {
+  const CaseOutcome outcome = Main().Outcome("TRAP");
+  EXPECT_EQ(outcome.status, "99");
+  ExpectScreen(outcome, FatalReport("Divide error", "XXXX"));
+  const std::optional<std::string> installed = File("C:\\TRAP\\VD.BIN");
+  ASSERT_TRUE(installed);
+  EXPECT_NE(*installed, outcome.vectors_before) << "the tool's own traps were in place";
+}
+
+// The interpreter's fault is the interpreter's: DOS reports it as it does for the same
+// program run alone.
+TEST_F(KvasdornQemuTest, InterpretersDivideErrorIsReportedByDos) {
+  const CaseOutcome alone = Main().Outcome("DIVALONE");
+  const CaseOutcome outcome = Main().Outcome("DIVCMD");
+  ASSERT_TRUE(alone.screen && outcome.screen);
+  EXPECT_EQ(Shown(*outcome.screen), Shown(*alone.screen));
+  EXPECT_EQ(Shown(*outcome.screen).find("KVASDORN"), std::string::npos);
+  EXPECT_EQ(File("C:\\DIVCMD\\ZELK\\CHAIN.TXT"), Door(33));
+}
+
+TEST_F(KvasdornQemuTest, UsageMessageFollowsTheCursorOnFiftyRows) {
+  const PosixOutcome posix = RunPosix(NoParameter());
+  const CaseOutcome outcome = Main().Outcome("ROWS50");
+  ASSERT_TRUE(outcome.screen);
+  EXPECT_EQ(outcome.screen->rows, 50);
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  ExpectScreen(outcome, posix.output, 45);
+}
+
+// The program passes the board's name on as it is; FreeCOM then expands %ZK% in the
+// COPY line, so the copy lands in C:\PERCENT\OTHER.
+TEST_F(KvasdornQemuTest, FreecomExpandsVariablesInTheCopyLine) {
+  const PosixOutcome posix = RunPosix(Board(Door(33)));
+  const CaseOutcome outcome = Main().Outcome("PERCENT");
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(File("C:\\PERCENT\\WORK\\CHAIN.OUT"), posix.chain_out);
+  EXPECT_EQ(File("C:\\PERCENT\\%ZK%\\CHAIN.TXT"), Door(33));
+  EXPECT_EQ(File("C:\\PERCENT\\OTHER\\CHAIN.TXT"), posix.door);
+}
+
+class PromptTest : public KvasdornQemuTest, public testing::WithParamInterface<PromptRun> {};
+
+// Whatever the answer, the door file stays whole. With the working directory on the
+// protected disk it stays as it was and the status is no speed's, or (Ignore, where DOS's
+// buffers stand in for the file) it is replaced by a whole corrected copy and the status
+// is the speed's. With the board on it the COPY fails and the door file stays as it was;
+// the program cannot know, and its status is the speed's.
+TEST_P(PromptTest, DoorFileStaysWhole) {
+  const PromptRun& prompt = GetParam();
+  const CaseOutcome outcome = Main().Outcome(prompt.name);
+  ASSERT_TRUE(outcome.screen);
+  const std::string shown = Shown(*outcome.screen);
+  EXPECT_NE(shown.find("(A)bort"), std::string::npos) << shown;
+  const PosixOutcome posix = RunPosix(Board(Door(33)));
+  const std::string drive = prompt.board_protected ? "B:\\" : "C:\\";
+  const std::optional<std::string> door = File(drive + prompt.name + "\\ZELK\\CHAIN.TXT");
+  if (prompt.board_protected) {
+    EXPECT_EQ(door, Door(33)) << shown;
+    EXPECT_EQ(File("C:\\" + prompt.name + "\\CHAIN.OUT"), posix.chain_out);
+    EXPECT_EQ(outcome.status, std::to_string(posix.status)) << shown;
+  } else if (door == posix.door) {
+    EXPECT_EQ(outcome.status, std::to_string(posix.status)) << shown;
+  } else {
+    EXPECT_EQ(door, Door(33)) << shown;
+    EXPECT_FALSE(IsSpeedStatus(outcome.status)) << outcome.status << "\n" << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PromptTest, testing::ValuesIn(PromptRuns()),
+                         [](const testing::TestParamInfo<PromptRun>& row) {
+                           return row.param.name;
+                         });
+
+// Fail when CHAIN.OUT is created: the program's report and status 99.
+TEST_F(KvasdornQemuTest, FailedCreateIsReported) {
+  const CaseOutcome outcome = Main().Outcome("CEFAIL");
+  EXPECT_EQ(outcome.status, "99");
+  ASSERT_TRUE(outcome.screen);
+  EXPECT_NE(Shown(*outcome.screen).find("QV: File status 97 on B:CHAIN.OUT"), std::string::npos)
+      << Shown(*outcome.screen);
+}
+
+class BreakTest : public KvasdornQemuTest, public testing::WithParamInterface<BreakRun> {};
+
+TEST_P(BreakTest, DoorFileStaysWholeAndNoSpeedStatus) {
+  const BreakRun& key = GetParam();
+  const CaseOutcome outcome = Main().Outcome(key.name);
+  ASSERT_TRUE(outcome.screen);
+  if (!key.ahead) {
+    EXPECT_TRUE(File("C:\\" + key.name + "\\WORK\\CHAIN.OUT")) << "the key came before the program";
+  }
+  EXPECT_EQ(File("C:\\" + key.name + "\\ZELK\\CHAIN.TXT"), kBigDoor) << Shown(*outcome.screen);
+  EXPECT_EQ(Listing("C:\\" + key.name + "\\ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+  EXPECT_FALSE(IsSpeedStatus(outcome.status)) << outcome.status << "\n" << Shown(*outcome.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BreakTest, testing::ValuesIn(BreakRuns()),
+                         [](const testing::TestParamInfo<BreakRun>& row) {
+                           return row.param.name;
+                         });
+
+// Room for CHAIN.OUT, none for the grown door file: no COPY is started.
+TEST_F(KvasdornQemuTest, CopyThatCannotFitIsNotStarted) {
+  const std::string filling = ClusterFilling(Main().Drive('D').ClusterBytes());
+  const PosixOutcome posix = RunPosix(Board(filling));
+  const CaseOutcome outcome = Main().Outcome("NOROOM");
+  EXPECT_EQ(outcome.status, "99");
+  EXPECT_EQ(File("D:\\ZELK\\CHAIN.TXT"), filling);
+  EXPECT_EQ(File("D:\\WORK\\CHAIN.OUT"), posix.chain_out);
+  ExpectScreen(outcome, FatalReport("QV: File status 34 on D:CHAIN.TXT", "XXXX"));
+}
+
+// Real DOS reports the short write on a full disk.
+TEST_F(KvasdornQemuTest, FullDiskStopsTheRun) {
+  const CaseOutcome outcome = Main().Outcome("FULL");
+  EXPECT_EQ(outcome.status, "99");
+  EXPECT_EQ(File("C:\\FULL\\ZELK\\CHAIN.TXT"), Door(33));
+  ExpectScreen(outcome, FatalReport("QV: File status 34 on E:CHAIN.OUT", "XXXX"));
+}
+
+TEST_F(KvasdornQemuTest, NearlyAllMemoryTakenEndsWithAReport) {
+  const CaseOutcome outcome = Main().Outcome("HOG");
+  ASSERT_TRUE(outcome.screen);
+  EXPECT_EQ(outcome.status, "99") << Shown(*outcome.screen);
+  EXPECT_NE(Shown(*outcome.screen).find("QV: "), std::string::npos) << Shown(*outcome.screen);
+  EXPECT_EQ(File("C:\\HOG\\ZELK\\CHAIN.TXT"), Door(33));
+}
+
+// One handle for two files: DOS refuses the second open (too many open files).
+TEST_F(KvasdornQemuTest, TooFewFilesEndsWithAReport) {
+  QemuBoot& boot = *TheSuite().few_files;
+  const CaseOutcome outcome = boot.Outcome("FEWFILES");
+  EXPECT_EQ(outcome.status, "99");
+  ExpectScreen(outcome, FatalReport("QV: File status 91 on C:CHAIN.OUT", "XXXX"));
+  EXPECT_EQ(boot.Drive('C').Get("FEWFILES\\ZELK\\CHAIN.TXT"), SampleBoard());
+  EXPECT_EQ(outcome.vectors_after, outcome.vectors_before);
+}
+
+class VersionTest : public KvasdornQemuTest, public testing::WithParamInterface<VersionRun> {};
+
+TEST_P(VersionTest, RunsAsOnEveryDos) {
+  const VersionRun& version = GetParam();
+  QemuBoot& boot = *TheSuite().versions.at(version.name);
+  const PosixOutcome posix = RunPosix(Board(SampleBoard()));
+  const CaseOutcome outcome = boot.Outcome(version.name);
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(boot.Drive('C').Get(version.name + "\\ZELK\\CHAIN.TXT"), posix.door);
+  EXPECT_EQ(boot.Drive('C').Get(version.name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
+  ExpectScreen(outcome, FreecomCopied("\\" + version.name + "\\ZELK\\"));
+  EXPECT_EQ(outcome.vectors_after, outcome.vectors_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, VersionTest, testing::ValuesIn(VersionRuns()),
+                         [](const testing::TestParamInfo<VersionRun>& row) {
+                           return row.param.name;
+                         });
+
+std::vector<std::string> AllCaseNames() {
+  std::vector<std::string> names;
+  for (const CompleteRun& run : AllCompleteRuns()) names.push_back(run.name);
+  for (const ShownRun& shown : ShownRuns()) names.push_back(shown.name);
+  for (const ShownRun& shown : RedirectedRuns()) names.push_back(shown.name);
+  for (const NoInterpreterRun& none : NoInterpreterRuns()) names.push_back(none.name);
+  for (const PromptRun& prompt : PromptRuns()) names.push_back(prompt.name);
+  for (const BreakRun& key : BreakRuns()) names.push_back(key.name);
+  for (const char* name : {"DOORBAT", "READONLY", "ROOUT", "TRAP", "DIVCMD", "ROWS50", "PERCENT",
+                           "NOROOM", "FULL", "HOG"}) {
+    names.push_back(name);
+  }
+  return names;
+}
+
+class VectorsTest : public KvasdornQemuTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(VectorsTest, TrapVectorsAreTheSystemsAgain) {
+  const CaseOutcome outcome = Main().Outcome(GetParam());
+  ASSERT_EQ(outcome.vectors_before.size(), 8u);
+  EXPECT_EQ(outcome.vectors_after, outcome.vectors_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, VectorsTest, testing::ValuesIn(AllCaseNames()),
+                         [](const testing::TestParamInfo<std::string>& row) { return row.param; });
+
+}  // namespace
+}  // namespace kvasdorn::qemu

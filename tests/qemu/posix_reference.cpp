@@ -1,0 +1,37 @@
+// The POSIX program in a fresh directory: the board ZELK/ and the node NODE/, apart.
+#include "qemu/posix_reference.h"
+
+#include "e2e/e2e_support.h"
+
+namespace kvasdorn::qemu {
+namespace {
+
+std::optional<std::string> ReadIfThere(const std::string& path) {
+  if (!testing_support::FileExists(path)) return std::nullopt;
+  return testing_support::ReadFile(path);
+}
+
+}  // namespace
+
+PosixOutcome RunPosix(const PosixInput& input) {
+  testing_support::TempDir dir;
+  testing_support::MakeDirectory(dir / "NODE");
+  if (input.door) {
+    testing_support::MakeDirectory(dir / "ZELK");
+    testing_support::WriteFile(dir / "ZELK/CHAIN.TXT", *input.door);
+  }
+  if (input.chain_out) testing_support::WriteFile(dir / "NODE/CHAIN.OUT", *input.chain_out);
+  e2e::RunOptions run;
+  run.argv = {KVASDORN_BINARY};
+  if (input.parameter)
+    run.argv.push_back(e2e::DosName(dir / "ZELK") + "\\" + input.after_parameter);
+  if (input.comspec) {
+    run.environment = {"COMSPEC=" + input.comspec_path.value_or(KVASDORN_COMMAND_BINARY)};
+  }
+  run.working_directory = dir / "NODE";
+  const e2e::RunResult result = e2e::RunBinary(run);
+  return {result.exited ? result.exit_status : -1, result.standard_output, result.standard_error,
+          ReadIfThere(dir / "NODE/CHAIN.OUT"), ReadIfThere(dir / "ZELK/CHAIN.TXT")};
+}
+
+}  // namespace kvasdorn::qemu

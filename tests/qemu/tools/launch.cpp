@@ -1,0 +1,46 @@
+// LAUNCH NAME W|R PROGRAM TAIL: tells the build machine "S NAME", so that it types the
+// case's keys, then runs PROGRAM with TAIL; with W only once a key is waiting (or after
+// about ten seconds), so that the key was typed ahead of the program and no shell came
+// between. Ends with the program's exit status.
+#include "dos/host.h"
+#include "qemu_tool.h"
+
+namespace {
+
+constexpr std::uint16_t kTenSecondsOfTicks = 182;
+constexpr std::size_t kLongestTail = 126;
+
+void WaitForKey() {
+  using namespace kvasdorn::qemu_tools;
+  const std::uint16_t start = BiosWord(kTimerTicks);
+  while (BiosWord(kKeyboardHead) == BiosWord(kKeyboardTail) &&
+         static_cast<std::uint16_t>(BiosWord(kTimerTicks) - start) < kTenSecondsOfTicks) {
+  }
+}
+
+void Launch(kvasdorn::dos::Dos& host) {
+  using namespace kvasdorn::qemu_tools;
+  std::string_view rest = CommandTail();
+  const std::string_view name = NextWord(rest);
+  const std::string_view mode = NextWord(rest);
+  const std::string_view program = NextWord(rest);
+  std::array<std::uint8_t, kLongestTail + 2> tail{};
+  const std::size_t length = rest.size() < kLongestTail ? rest.size() : kLongestTail;
+  tail[0] = static_cast<std::uint8_t>(length);
+  for (std::size_t at = 0; at < length; ++at) tail[at + 1] = static_cast<std::uint8_t>(rest[at]);
+  tail[length + 1] = '\r';
+  ForgetTypedKeys();
+  std::array<char, 40> told{'S', ' '};
+  for (std::size_t at = 0; at < name.size() && at + 2 < told.size(); ++at) told[at + 2] = name[at];
+  Tell({told.data(), name.size() + 2});
+  if (mode == "W") WaitForKey();
+  host.ResizeProgramBlock();
+  kvasdorn::dos::ExecParameterBlock block;
+  block.command_tail = {tail.data(), length + 2};
+  if (host.Execute(program, block) != 0) host.Terminate(255);
+  host.Terminate(static_cast<std::uint8_t>(host.GetChildReturnCode()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return kvasdorn::dos::RunOnHost(argc, argv, Launch); }

@@ -1,0 +1,65 @@
+// What the real-DOS tests' own DOS tools share beyond the DOSBox tools' helpers: the
+// words of the command tail, numbers in them, the machine's ports and the BIOS data area.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "../../dosbox/tools/tool_file.h"
+
+namespace kvasdorn::qemu_tools {
+
+inline constexpr std::uint16_t kBiosDataSegment = 0x40;
+inline constexpr std::uint16_t kKeyboardHead = 0x1A;
+inline constexpr std::uint16_t kKeyboardTail = 0x1C;
+inline constexpr std::uint16_t kTimerTicks = 0x6C;
+// QEMU's debug console: every byte written to it reaches the test on the build machine.
+inline constexpr std::uint16_t kDebugConsolePort = 0xE9;
+
+// The command tail as DOS left it in the PSP, without its CR.
+inline std::string_view CommandTail() {
+  const auto* tail = reinterpret_cast<const char*>(std::uintptr_t{0x81});
+  std::size_t length = *reinterpret_cast<const std::uint8_t*>(std::uintptr_t{0x80});
+  std::string_view text(tail, length);
+  const std::size_t end = text.find('\r');
+  return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+// The next blank-separated word of `rest`, taken off it.
+inline std::string_view NextWord(std::string_view& rest) {
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  std::size_t end = 0;
+  while (end < rest.size() && rest[end] != ' ') ++end;
+  const std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return word;
+}
+
+inline std::uint16_t Decimal(std::string_view word) {
+  std::uint16_t value = 0;
+  for (const char digit : word) {
+    if (digit < '0' || digit > '9') break;
+    value = static_cast<std::uint16_t>(value * 10 + (digit - '0'));
+  }
+  return value;
+}
+
+inline void OutByte(std::uint16_t port, std::uint8_t value) {
+  asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
+}
+
+inline void Tell(std::string_view text) {
+  for (const char byte : text) OutByte(kDebugConsolePort, static_cast<std::uint8_t>(byte));
+  OutByte(kDebugConsolePort, '\n');
+}
+
+inline std::uint16_t BiosWord(std::uint16_t offset) {
+  return kvasdorn_far_peek16(kBiosDataSegment, offset);
+}
+
+// Keys typed before now are forgotten, as if never typed.
+inline void ForgetTypedKeys() {
+  kvasdorn_far_poke16(kBiosDataSegment, kKeyboardHead, BiosWord(kKeyboardTail));
+}
+
+}  // namespace kvasdorn::qemu_tools
