@@ -301,12 +301,6 @@ inline bool EndsLineAfterCarriageReturn(std::span<const std::uint8_t> rest) {
   return !rest.empty() && (rest.front() == kLineFeed || rest.front() == kFormFeed);
 }
 
-}  // namespace line_reading
-
-namespace line_reading {
-
-// A line without a TAB whose end lies within the run, as most lines do, in one step; false,
-// with nothing stored or taken, for any other.
 // A line shorter than a word goes in as one word: the run's first, with blanks for its
 // bytes from the line's end on (the first byte is the word's lowest).
 inline void StoreShortLine(LineRecord& record, const std::uint8_t* from, std::size_t characters) {
@@ -317,8 +311,9 @@ inline void StoreShortLine(LineRecord& record, const std::uint8_t* from, std::si
   std::memcpy(record.data(), &word, sizeof word);
 }
 
-// `blanks_from` gets the column from which the record may still hold what the line before
-// left.
+// A line without a TAB whose end lies within the run, as most lines do, in one step; false,
+// with nothing stored or taken, for any other. `blanks_from` gets the column from which
+// the record may still hold what the line before left.
 template <typename Source>
 inline bool ReadLineWithinRun(std::span<const std::uint8_t> run, Source& source, LineRecord& record,
                               std::size_t& column, std::size_t& blanks_from, StopSet stops) {
