@@ -6,10 +6,15 @@
 // ending in two spaces packed into a TAB (not in lines with quotes, never the last
 // group), CR LF between lines and CR and the end mark after the last.
 //
+// A line keeps its length instead of being padded to 76 spaces: the columns past it are
+// spaces by definition. The bytes that stop a run of plain characters are found with a
+// table, so a short line costs a few steps, not a pass over a whole record.
+//
 //   floor_pass DOOR_FILE OUTPUT
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,20 +26,54 @@ constexpr std::size_t kBlock = 1024;
 constexpr std::size_t kRecord = 76;
 constexpr std::uint8_t kEndMark = 0x1A;
 
+// The bytes that end a run of characters stored as they are.
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> stops{};
+  stops['\r'] = stops['\t'] = stops[kEndMark] = true;
+  return stops;
+}();
+
+// A call to memcpy costs more than a copy of a few bytes: up to 16 go as two moves of a
+// fixed size that may overlap.
+template <typename Word>
+void HeadAndTail(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
+
+void Copy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count);
+  } else if (count >= 8) {
+    HeadAndTail<std::uint64_t>(to, from, count);
+  } else if (count >= 4) {
+    HeadAndTail<std::uint32_t>(to, from, count);
+  } else if (count > 0) {
+    to[0] = from[0];
+    to[count / 2] = from[count / 2];
+    to[count - 1] = from[count - 1];
+  }
+}
+
 struct Output {
   int file;
   std::uint8_t block[kBlock];
   std::size_t used = 0;
   bool failed = false;
+  void Put(std::uint8_t byte) {
+    if (used == kBlock) Flush();
+    block[used++] = byte;
+  }
   void Put(const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-      if (used == kBlock) Flush();
-      const std::size_t room = kBlock - used < count ? kBlock - used : count;
-      std::memcpy(block + used, bytes, room);
-      used += room;
-      bytes += room;
-      count -= room;
+    if (kBlock - used >= count) {
+      Copy(block + used, bytes, count);
+      used += count;
+      return;
     }
+    for (std::size_t at = 0; at < count; ++at) Put(bytes[at]);
   }
   void Flush() {
     if (used > 0 && write(file, block, used) != static_cast<ssize_t>(used)) failed = true;
@@ -46,38 +85,43 @@ struct Input {
   int file;
   std::uint8_t block[kBlock];
   std::size_t at = 0, valid = 0;
-  // The next byte, or -1 at the end of the file.
-  int Peek() {
-    if (at == valid) {
-      const ssize_t got = read(file, block, kBlock);
-      at = 0;
-      valid = got > 0 ? static_cast<std::size_t>(got) : 0;
-      if (valid == 0) return -1;
-    }
-    return block[at];
+  // Makes sure a byte is at `at`; false at the end of the file.
+  bool More() {
+    if (at < valid) return true;
+    const ssize_t got = read(file, block, kBlock);
+    at = 0;
+    valid = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return valid > 0;
   }
 };
 
-// Reads one line into `record` (padded with spaces); false at the end of the file.
+// Reads one line's characters into `record` and its length into `length`; false at the
+// end of the file.
 bool ReadRecord(Input& in, std::uint8_t* record, std::size_t& length) {
-  int byte = in.Peek();
-  if (byte < 0 || byte == kEndMark) return false;
-  std::memset(record, ' ', kRecord);
+  if (!in.More() || in.block[in.at] == kEndMark) return false;
   std::size_t column = 0;
-  while ((byte = in.Peek()) >= 0) {
-    if (byte == kEndMark) break;
+  while (in.More()) {
+    std::size_t end = in.at;
+    while (end < in.valid && !kStops[in.block[end]]) ++end;
+    const std::size_t room = kRecord - column;
+    const std::size_t run = end - in.at;
+    const std::size_t stored = run < room ? run : room;
+    Copy(record + column, in.block + in.at, stored);
+    column += stored;
+    in.at = end;
+    if (end == in.valid) continue;
+    const std::uint8_t stop = in.block[in.at];
+    if (stop == kEndMark) break;
     ++in.at;
-    if (byte == '\r') {
-      const int next = in.Peek();
-      if (next == '\n' || next == '\f') ++in.at;
-      break;
+    if (stop == '\t') {
+      std::size_t next = (column / 8 + 1) * 8;
+      if (next > kRecord) next = kRecord;
+      std::memset(record + column, ' ', next - column);
+      column = next;
+      continue;
     }
-    if (byte == '\t') {
-      column = (column / 8 + 1) * 8;
-      if (column > kRecord) column = kRecord;
-    } else if (column < kRecord) {
-      record[column++] = static_cast<std::uint8_t>(byte);
-    }
+    if (in.More() && (in.block[in.at] == '\n' || in.block[in.at] == '\f')) ++in.at;
+    break;
   }
   length = column;
   return true;
@@ -88,31 +132,33 @@ void WriteRecord(Output& out, const std::uint8_t* record, std::size_t length, bo
   std::size_t size = 0;
   if (after_line) line[size++] = '\n';
   while (length > 0 && record[length - 1] == ' ') --length;
-  const bool quoted = std::memchr(record, '\'', length) || std::memchr(record, '"', length);
   std::size_t at = 0;
-  for (; !quoted && length - at > 8; at += 8) {
-    std::size_t group = 8;
-    if (record[at + 6] == ' ' && record[at + 7] == ' ') {
-      while (group > 0 && record[at + group - 1] == ' ') --group;
-      std::memcpy(line + size, record + at, group);
-      size += group;
-      line[size++] = '\t';
-    } else {
-      std::memcpy(line + size, record + at, group);
-      size += group;
+  if (length > 8 && !std::memchr(record, '\'', length) && !std::memchr(record, '"', length)) {
+    for (; length - at > 8; at += 8) {
+      if (record[at + 6] == ' ' && record[at + 7] == ' ') {
+        std::size_t group = 8;
+        while (group > 0 && record[at + group - 1] == ' ') --group;
+        Copy(line + size, record + at, group);
+        size += group;
+        line[size++] = '\t';
+      } else {
+        std::memcpy(line + size, record + at, 8);
+        size += 8;
+      }
     }
   }
-  std::memcpy(line + size, record + at, length - at);
+  Copy(line + size, record + at, length - at);
   size += length - at;
   line[size++] = '\r';
   out.Put(line, size);
 }
 
-bool IsKnownSpeed(const std::uint8_t* record) {
+// The columns past `length` are spaces, so a speed matches when the line holds it and
+// nothing but spaces after it.
+bool IsKnownSpeed(const std::uint8_t* record, std::size_t length) {
+  while (length > 0 && record[length - 1] == ' ') --length;
   for (std::string_view speed : {"300", "1200", "2400", "4800", "9600", "KB"}) {
-    bool same = std::memcmp(record, speed.data(), speed.size()) == 0;
-    for (std::size_t at = speed.size(); same && at < kRecord; ++at) same = record[at] == ' ';
-    if (same) return true;
+    if (length == speed.size() && std::memcmp(record, speed.data(), length) == 0) return true;
   }
   return false;
 }
@@ -129,14 +175,13 @@ int main(int argc, char** argv) {
   std::uint8_t record[kRecord];
   std::size_t length = 0;
   for (long line = 1; ReadRecord(in, record, length); ++line) {
-    if (line == 20 && !IsKnownSpeed(record)) {
-      std::memset(record, ' ', kRecord);
+    if (line == 20 && !IsKnownSpeed(record, length)) {
       std::memcpy(record, "9600", 4);
       length = 4;
     }
     WriteRecord(out, record, length, line > 1);
   }
-  out.Put(&kEndMark, 1);
+  out.Put(kEndMark);
   out.Flush();
   return out.failed || close(out.file) != 0 ? 1 : 0;
 }

@@ -110,14 +110,20 @@ void CheckFile(std::span<const std::uint8_t> bytes) {
     record[column] = static_cast<std::uint8_t>(0x80 + column);
   }
   plain_record = record;
+  // The in-memory source is read as a record file reads: the length carried from line to
+  // line, so that each line blanks only what the one before left.
+  std::size_t plain_length = kvasdorn::kRecordLength;
 
   // Every line takes at least one byte, so the file has at most `size` of them.
   for (std::size_t lines = 0; lines <= size; ++lines) {
     const std::size_t start = file.Taken();
     if (file.ByteAt(start) == kvasdorn::kEndMark) {
       CheckEndOfFile<kEnds>(file, record);
-      FUZZ_CHECK(kvasdorn::ReadLine<kEnds>(plain, plain_record) == LineResult::EndOfFile);
+      const std::size_t length_before = plain_length;
+      FUZZ_CHECK(kvasdorn::ReadLine<kEnds>(plain, plain_record, plain_length) ==
+                 LineResult::EndOfFile);
       FUZZ_CHECK(plain_record == record);
+      FUZZ_CHECK(plain_length == length_before);
       return;
     }
     const ExpectedLine expected = ExpectLine(file, start, line_feed_ends);
@@ -134,8 +140,9 @@ void CheckFile(std::span<const std::uint8_t> bytes) {
 
     // The in-memory source that the program's own tests use hands out the whole rest of
     // the file at once, and reads the same lines.
-    FUZZ_CHECK(kvasdorn::ReadLine<kEnds>(plain, plain_record) == LineResult::Line);
+    FUZZ_CHECK(kvasdorn::ReadLine<kEnds>(plain, plain_record, plain_length) == LineResult::Line);
     FUZZ_CHECK(plain_record == record);
+    FUZZ_CHECK(plain_length == expected.characters);
     FUZZ_CHECK(plain.Taken() == file.Taken());
   }
   FUZZ_CHECK(!"the reader delivered more lines than the file has bytes");

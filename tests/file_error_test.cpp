@@ -161,14 +161,14 @@ FileStatus RunOperation(sim::SimulatedPc& pc, const StatusCase& row) {
       return out.file.Status();
     case Operation::WriteRecord:
       if (OpenOutput(process, out.file, kOpenOutSite) != kCallSucceeded) return Status("--");
-      out.file.record = Padded(std::string(70, 'w'));
+      out.file.RecordToChange() = Padded(std::string(70, 'w'));
       for (int i = 0; i < 100; ++i) {
         if (WriteRecord(process, out.file, kRecordLength, kWriteSite) != kCallSucceeded) break;
       }
       return out.file.Status();
     case Operation::CloseFile:
       if (OpenOutput(process, out.file, kOpenOutSite) != kCallSucceeded) return Status("--");
-      out.file.record = Padded("line");
+      out.file.RecordToChange() = Padded("line");
       WriteRecord(process, out.file, kRecordLength, kWriteSite);
       CloseFile(process, out.file, CloseKind::OrdinaryClose, kCloseOutSite);
       return out.file.Status();
@@ -291,8 +291,8 @@ class FullDiskTest : public ::testing::Test {
   std::string WriteUntilFailure() {
     std::string intended;
     for (int i = 0; i < 200; ++i) {
-      out.file.record = Padded(std::string(69, static_cast<char>('a' + i % 26)) + "|");
-      const LineBytes line = FormatLine(out.file.record, kRecordLength, i > 0);
+      out.file.RecordToChange() = Padded(std::string(69, static_cast<char>('a' + i % 26)) + "|");
+      const LineBytes line = FormatLine(out.file.Record(), kRecordLength, i > 0);
       intended.append(line.View().begin(), line.View().end());
       if (WriteRecord(process, out.file, kRecordLength, kWriteSite) != kCallSucceeded) break;
     }
@@ -324,7 +324,7 @@ TEST_F(FullDiskTest, BlockWriteCutShortGives34AndKeepsWhatDosWrote) {
 TEST_F(FullDiskTest, CloseOnNearlyFullDiskGives34) {
   pc.Disk().SetBytesLeft('C', 10);
   OpenOut();
-  out.file.record = Padded("HELLO WORLD");
+  out.file.RecordToChange() = Padded("HELLO WORLD");
   EXPECT_EQ(WriteRecord(process, out.file, kRecordLength, kWriteSite), kCallSucceeded)
       << "the line stays in the block";
   EXPECT_EQ(CloseFile(process, out.file, CloseKind::OrdinaryClose, kCloseOutSite), kCallFailed);
@@ -337,7 +337,7 @@ TEST_F(FullDiskTest, CloseOnNearlyFullDiskGives34) {
 TEST_F(FullDiskTest, CloseWithExactlyEnoughRoomSucceeds) {
   pc.Disk().SetBytesLeft('C', 13);
   OpenOut();
-  out.file.record = Padded("HELLO WORLD");
+  out.file.RecordToChange() = Padded("HELLO WORLD");
   WriteRecord(process, out.file, kRecordLength, kWriteSite);
   EXPECT_EQ(CloseFile(process, out.file, CloseKind::OrdinaryClose, kCloseOutSite), kCallSucceeded);
   EXPECT_EQ(pc.Disk().File(kOutPath), "HELLO WORLD\r\x1A");
@@ -381,7 +381,7 @@ struct DoorRun {
       OpenInput(process, door.file, kOpenDoorSite);
       OpenOutput(process, out.file, kOpenOutSite);
       while (ReadNext(process, door.file, kReadSite) == kCallSucceeded) {
-        out.file.record = door.file.record;
+        out.file.RecordToChange() = door.file.Record();
         WriteRecord(process, out.file, kRecordLength, kWriteSite);
       }
       CloseFile(process, door.file, CloseKind::OrdinaryClose, kCloseDoorSite);

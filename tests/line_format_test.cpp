@@ -55,12 +55,18 @@ TEST_P(ReadLineTest, GivesTheLinesThenEndOfFile) {
 }
 
 // The writer is handed only the columns the line reached: past them the record must hold
-// padding alone, so that the line's bytes are those of the whole record.
+// padding alone, so that the line's bytes are those of the whole record. The length is
+// carried from line to line, as a record file does, so each line blanks only what the
+// one before it left: a short line after a long one must not keep the long one's tail.
 TEST_P(ReadLineTest, LineLengthCoversEveryCharacter) {
-  SpanSource source(Bytes(GetParam().bytes));
+  const ReadCase& row = GetParam();
+  SpanSource source(Bytes(row.bytes));
   LineRecord record;
-  std::size_t line_length = 0;
+  record.fill('#');
+  std::size_t line_length = kRecordLength;  // nothing known of the record yet
+  std::vector<std::string> lines;
   while (ReadLine(source, record, line_length) == LineResult::Line) {
+    lines.push_back(AsText(record));
     ASSERT_LE(line_length, kRecordLength);
     const std::string rest(record.begin() + static_cast<std::ptrdiff_t>(line_length), record.end());
     EXPECT_EQ(rest, std::string(rest.size(), ' '));
@@ -69,6 +75,9 @@ TEST_P(ReadLineTest, LineLengthCoversEveryCharacter) {
     EXPECT_EQ(std::string(part.View().begin(), part.View().end()),
               std::string(whole.View().begin(), whole.View().end()));
   }
+  std::vector<std::string> expected;
+  for (const std::string& line : row.lines) expected.push_back(AsText(Padded(line)));
+  EXPECT_EQ(lines, expected);
 }
 
 const std::string k80 = std::string(40, 'a') + std::string(40, 'b');
@@ -77,39 +86,47 @@ const std::string k76(76, 'y');
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadLineTest,
-    ::testing::Values(ReadCase{"EmptyFileHasNoLine", "", {}},
-                      ReadCase{"LastLineWithoutLineEnd", "ABC", {"ABC"}},
-                      ReadCase{"CrLfEndsLines", "one\r\ntwo\r\n", {"one", "two"}},
-                      ReadCase{"CrFfEndsLine", "one\r\ftwo", {"one", "two"}},
-                      ReadCase{"LoneCrEndsLine", "one\rtwo", {"one", "two"}},
-                      ReadCase{"LoneLfEndsNothing", "A\nB\r\n", {"A\nB"}},
-                      ReadCase{"LoneFfEndsNothing", "A\fB", {"A\fB"}},
-                      ReadCase{"OnlyOneLfBelongsToTheLineEnd", "A\r\n\nB", {"A", "\nB"}},
-                      ReadCase{"CrCrLfGivesAnEmptyLine", "A\r\r\n", {"A", ""}},
-                      ReadCase{"EndMarkAtLineStartEndsFile",
-                               "A\r\n\x1A"
-                               "B\r\n",
-                               {"A"}},
-                      ReadCase{"EndMarkAtFileStart",
-                               "\x1A"
-                               "ABC",
-                               {}},
-                      ReadCase{"EndMarkInLineEndsLineAndFile",
-                               "AB\x1A"
-                               "CD\r\n",
-                               {"AB"}},
-                      ReadCase{"EndMarkAfterCrStaysForNextRead",
-                               "AB\r\x1A"
-                               "CD",
-                               {"AB"}},
-                      ReadCase{"LongLineCutAt76", k80 + "\r\nnext", {k80.substr(0, 76), "next"}},
-                      ReadCase{"TabToNextMultipleOfEight", "A\tB", {"A       B"}},
-                      ReadCase{"TabAtColumnZero", "\tA", {"        A"}},
-                      ReadCase{"TabAtColumn72FillsRecord", k72 + "\tZ", {k72 + "    "}},
-                      ReadCase{"TabAfter76AddsNothing", k76 + "\tZ\r\nB", {k76, "B"}},
-                      ReadCase{"ZeroAndHighBytesKept",
-                               std::string("\0\x80\xFF", 3),
-                               {std::string("\0\x80\xFF", 3)}}),
+    ::testing::Values(
+        ReadCase{"EmptyFileHasNoLine", "", {}}, ReadCase{"LastLineWithoutLineEnd", "ABC", {"ABC"}},
+        ReadCase{"CrLfEndsLines", "one\r\ntwo\r\n", {"one", "two"}},
+        ReadCase{"CrFfEndsLine", "one\r\ftwo", {"one", "two"}},
+        ReadCase{"LoneCrEndsLine", "one\rtwo", {"one", "two"}},
+        ReadCase{"LoneLfEndsNothing", "A\nB\r\n", {"A\nB"}},
+        ReadCase{"LoneFfEndsNothing", "A\fB", {"A\fB"}},
+        ReadCase{"OnlyOneLfBelongsToTheLineEnd", "A\r\n\nB", {"A", "\nB"}},
+        ReadCase{"CrCrLfGivesAnEmptyLine", "A\r\r\n", {"A", ""}},
+        ReadCase{"EndMarkAtLineStartEndsFile",
+                 "A\r\n\x1A"
+                 "B\r\n",
+                 {"A"}},
+        ReadCase{"EndMarkAtFileStart",
+                 "\x1A"
+                 "ABC",
+                 {}},
+        ReadCase{"EndMarkInLineEndsLineAndFile",
+                 "AB\x1A"
+                 "CD\r\n",
+                 {"AB"}},
+        ReadCase{"EndMarkAfterCrStaysForNextRead",
+                 "AB\r\x1A"
+                 "CD",
+                 {"AB"}},
+        ReadCase{"LongLineCutAt76", k80 + "\r\nnext", {k80.substr(0, 76), "next"}},
+        ReadCase{"TabToNextMultipleOfEight", "A\tB", {"A       B"}},
+        ReadCase{"TabAtColumnZero", "\tA", {"        A"}},
+        ReadCase{"TabAtColumn72FillsRecord", k72 + "\tZ", {k72 + "    "}},
+        ReadCase{"TabAfter76AddsNothing", k76 + "\tZ\r\nB", {k76, "B"}},
+        ReadCase{
+            "ZeroAndHighBytesKept", std::string("\0\x80\xFF", 3), {std::string("\0\x80\xFF", 3)}},
+        ReadCase{"ControlBytesAmongLongTextKept",
+                 std::string("abcdefg\x01hijklmn\fopq\nrstuvwxy\x7F\x1F\x9F\0z\r\n", 35),
+                 {std::string("abcdefg\x01hijklmn\fopq\nrstuvwxy\x7F\x1F\x9F\0z", 33)}},
+        ReadCase{"LineEndsFoundWithinLongRuns",
+                 "abcdefghijklmnop\rqrstuvwxyz012345\tX\r\n",
+                 {"abcdefghijklmnop", "qrstuvwxyz012345        X"}},
+        ReadCase{"ShortLinesAfterLongOnesKeepNoTail",
+                 k76 + "\r\nAB\r\n" + std::string(20, 'c') + "\r\nD\tE\r\n\r\nF",
+                 {k76, "AB", std::string(20, 'c'), "D       E", "", "F"}}),
     testing_support::RowName());
 
 class ReadLineFeedLineTest : public ::testing::TestWithParam<ReadCase> {};
@@ -135,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"LoneFfEndsNothing", "A\fB\n", {"A\fB"}},
                       ReadCase{"TabThenLf", "A\t\nB", {"A", "B"}},
                       ReadCase{"LongLineCutAt76", k80 + "\nnext", {k80.substr(0, 76), "next"}},
+                      ReadCase{"LfFoundWithinLongRuns",
+                               "abcdefghijklmnop\nqrstuvwxyz0123456789\nA",
+                               {"abcdefghijklmnop", "qrstuvwxyz0123456789", "A"}},
                       ReadCase{"EndMarkStillEndsFile",
                                "A\n\x1A"
                                "B\n",

@@ -42,7 +42,7 @@ class RecordFileTest : public ::testing::Test {
   }
   CallStatus Read(RecordFile& file) { return ReadNext(process, file, kReadSite); }
   CallStatus Write(RecordFile& file, std::string_view line) {
-    file.record = Padded(line);
+    file.RecordToChange() = Padded(line);
     return WriteRecord(process, file, kRecordLength, kWriteSite);
   }
   CallStatus Close(RecordFile& file, CloseKind kind = CloseKind::OrdinaryClose) {
@@ -76,13 +76,13 @@ TEST_F(RecordFileTest, ReadsLinesThenEndOfFileKeepingLastLine) {
   ASSERT_EQ(Open(door.file, true), kCallSucceeded);
   EXPECT_EQ(door.file.State(), OpenState::OpenForInput);
   EXPECT_EQ(Read(door.file), kCallSucceeded);
-  EXPECT_EQ(door.file.record, Padded("first"));
+  EXPECT_EQ(door.file.Record(), Padded("first"));
   EXPECT_EQ(Read(door.file), kCallSucceeded);
   EXPECT_EQ(door.file.Status(), kStatusSuccess);
   for (int again = 0; again < 3; ++again) {
     EXPECT_EQ(Read(door.file), kCallFailed);
     EXPECT_EQ(door.file.Status(), kStatusEndOfFile);
-    EXPECT_EQ(door.file.record, Padded("second"));
+    EXPECT_EQ(door.file.Record(), Padded("second"));
   }
   EXPECT_EQ(Close(door.file), kCallSucceeded);
   EXPECT_EQ(pc.Disk().File(kDoorPath), "first\r\nsecond\r\n") << "input is never written";
@@ -91,11 +91,31 @@ TEST_F(RecordFileTest, ReadsLinesThenEndOfFileKeepingLastLine) {
 TEST_F(RecordFileTest, EmptyInputGivesEndOfFileAndLeavesRecord) {
   pc.Disk().AddFile(kDoorPath, "");
   NamedFile door("\\ZELK\\CHAIN.TXT");
-  door.file.record = Padded("as it was");
+  door.file.RecordToChange() = Padded("as it was");
   ASSERT_EQ(Open(door.file, true), kCallSucceeded);
   EXPECT_EQ(Read(door.file), kCallFailed);
   EXPECT_EQ(door.file.Status(), kStatusEndOfFile);
-  EXPECT_EQ(door.file.record, Padded("as it was"));
+  EXPECT_EQ(door.file.Record(), Padded("as it was"));
+}
+
+// The reader blanks only what the line before left past the new line, unless the record
+// was changed in between: then what the change put there must go as well.
+TEST_F(RecordFileTest, EachLineReadIsPaddedWhateverTheRecordHeldBefore) {
+  pc.Disk().AddFile(kDoorPath, "a long first line\r\nB\r\nC\r\nD\r\n");
+  NamedFile door("\\ZELK\\CHAIN.TXT");
+  door.file.RecordToChange().fill('#');
+  ASSERT_EQ(Open(door.file, true), kCallSucceeded);
+  ASSERT_EQ(Read(door.file), kCallSucceeded);
+  EXPECT_EQ(door.file.Record(), Padded("a long first line"));
+  ASSERT_EQ(Read(door.file), kCallSucceeded);
+  EXPECT_EQ(door.file.Record(), Padded("B"));
+  EXPECT_EQ(door.file.LineLength(), 1U);
+  door.file.RecordToChange() = Padded("9600 changed");
+  ASSERT_EQ(Read(door.file), kCallSucceeded);
+  EXPECT_EQ(door.file.Record(), Padded("C"));
+  door.file.RecordToChange().fill('#');
+  ASSERT_EQ(Read(door.file), kCallSucceeded);
+  EXPECT_EQ(door.file.Record(), Padded("D"));
 }
 
 TEST_F(RecordFileTest, ShortHeaderlikeFileIsText) {
@@ -105,7 +125,7 @@ TEST_F(RecordFileTest, ShortHeaderlikeFileIsText) {
   NamedFile door("\\ZELK\\CHAIN.TXT");
   ASSERT_EQ(Open(door.file, true), kCallSucceeded) << "fewer than 4 bytes are no header";
   EXPECT_EQ(Read(door.file), kCallSucceeded);
-  EXPECT_EQ(door.file.record, Padded("A"));
+  EXPECT_EQ(door.file.Record(), Padded("A"));
   EXPECT_EQ(Read(door.file), kCallFailed);
 }
 
@@ -166,7 +186,7 @@ TEST_F(RecordFileTest, LineFeedInputEndsLinesAtLoneLfAndCrLf) {
   NamedFile door("\\ZELK\\CHAIN.TXT", false, 80, LineEnds::LineFeed);
   ASSERT_EQ(Open(door.file, true), kCallSucceeded);
   std::vector<std::string> lines;
-  while (Read(door.file) == kCallSucceeded) lines.push_back(AsText(door.file.record));
+  while (Read(door.file) == kCallSucceeded) lines.push_back(AsText(door.file.Record()));
   EXPECT_EQ(door.file.Status(), kStatusEndOfFile);
   EXPECT_EQ(lines, (std::vector<std::string>{AsText(Padded("first")), AsText(Padded("second")),
                                              AsText(Padded("third")), AsText(Padded("fourth"))}));
@@ -250,7 +270,7 @@ TEST_F(RecordFileTest, ReadsAcrossBlocks) {
   ASSERT_EQ(Open(door.file, true), kCallSucceeded);
   for (const std::string& line : lines) {
     ASSERT_EQ(Read(door.file), kCallSucceeded) << line;
-    ASSERT_EQ(door.file.record, Padded(line));
+    ASSERT_EQ(door.file.Record(), Padded(line));
   }
   EXPECT_EQ(Read(door.file), kCallFailed);
   // The 4-byte look at the header, then every block; one more read finds the end.
@@ -272,7 +292,7 @@ TEST_F(RecordFileTest, RoundTripThroughTheDisk) {
       record[static_cast<std::size_t>(column - 1)] = value;
     }
     records.push_back(record);
-    out.file.record = record;
+    out.file.RecordToChange() = record;
     ASSERT_EQ(WriteRecord(process, out.file, kRecordLength, kWriteSite), kCallSucceeded);
   }
   ASSERT_EQ(Close(out.file), kCallSucceeded);
@@ -281,7 +301,7 @@ TEST_F(RecordFileTest, RoundTripThroughTheDisk) {
   ASSERT_EQ(Open(back.file, true), kCallSucceeded);
   for (std::size_t i = 0; i < records.size(); ++i) {
     ASSERT_EQ(Read(back.file), kCallSucceeded) << i;
-    ASSERT_EQ(AsText(back.file.record), AsText(records[i])) << i;
+    ASSERT_EQ(AsText(back.file.Record()), AsText(records[i])) << i;
   }
   EXPECT_EQ(Read(back.file), kCallFailed);
 }
@@ -324,7 +344,7 @@ TEST_F(RecordFileTest, SizeDosWillNotGiveLeavesTheOpenAlone) {
   ASSERT_EQ(Open(door.file, true), kCallSucceeded);
   EXPECT_EQ(door.file.Size(), std::nullopt);
   ASSERT_EQ(Read(door.file), kCallSucceeded);
-  EXPECT_EQ(AsText(door.file.record).substr(0, 4), "line");
+  EXPECT_EQ(AsText(door.file.Record()).substr(0, 4), "line");
 }
 
 TEST_F(RecordFileTest, InputOpensInCompatibilityModeUnderDos2) {
@@ -548,7 +568,7 @@ TEST_F(RecordFileTest, OrdinaryCloseAllowsEitherOpenAgain) {
   ASSERT_EQ(Close(file.file), kCallSucceeded);
   ASSERT_EQ(Open(file.file, true), kCallSucceeded);
   ASSERT_EQ(Read(file.file), kCallSucceeded);
-  EXPECT_EQ(file.file.record, Padded("kept"));
+  EXPECT_EQ(file.file.Record(), Padded("kept"));
   ASSERT_EQ(Close(file.file, CloseKind::FinalClose), kCallSucceeded);
   EXPECT_EQ(file.file.State(), OpenState::ClosedFinal);
 }
@@ -662,7 +682,7 @@ TEST(StopProgramWalkTest, ClosesOpenFilesNewestFirstWithFinalClose) {
     OpenOutput(process, out.file, kOpenSite);
     door_handle = pc.CallsOf(Service::OpenFile)[0].handle;
     while (ReadNext(process, door.file, kReadSite) == kCallSucceeded) {
-      out.file.record = door.file.record;
+      out.file.RecordToChange() = door.file.Record();
       WriteRecord(process, out.file, kRecordLength, kWriteSite);
     }
     StopProgram(process, kStopSite);

@@ -35,7 +35,7 @@ bool ReachedEndOfFile(CallStatus status, const RecordFile& file) {
 // format drops anyway.
 void CopyRecord(ProcessState& process, DoorFiles& files, std::size_t length,
                 RequestLocation where) {
-  files.door_out.record = files.door_in.record;
+  files.door_out.RecordToChange() = files.door_in.Record();
   WriteRecord(process, files.door_out, length, where);
 }
 
@@ -72,8 +72,8 @@ void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, D
     }
     std::size_t length = files.door_in.LineLength();
     if (line_number == kSpeedLine) {
-      files.speed_line_as_read = files.door_in.record;
-      FixSpeedLine(files.door_in.record);
+      files.speed_line_as_read = files.door_in.Record();
+      FixSpeedLine(files.door_in.RecordToChange());
       length = kRecordLength;  // the fixed speed may be longer than what was read
     }
     CopyRecord(process, files, length, locations::kWriteFirstLines);

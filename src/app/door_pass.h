@@ -8,7 +8,7 @@
 namespace kvasdorn {
 
 // Returns once the whole door file is copied, with the last line read still in
-// door_in.record. A door file of fewer than 31 lines (30 with the option T) ends the
+// door_in's record. A door file of fewer than 31 lines (30 with the option T) ends the
 // process instead.
 void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, DoorFiles& files);
 

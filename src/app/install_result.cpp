@@ -58,7 +58,7 @@ void InstallResult(ProcessState& process, DoorFiles& files) {
   ReportCopyNotStarted(process, RunCommand(process, command.UpToFirstZero(), locations::kRunCopy));
   const bool from_speed_line = OptionSet(process.options, kSpeedFromLineTwenty);
   process.return_code =
-      SpeedExitStatus(from_speed_line ? files.speed_line_as_read : files.door_in.record);
+      SpeedExitStatus(from_speed_line ? files.speed_line_as_read : files.door_in.Record());
   StopProgram(process, locations::kStopAtEnd);
 }
 

@@ -13,25 +13,20 @@ namespace {
 using Word = std::uint64_t;
 constexpr Word kSpaceWord = kSpace * (~Word{0} / 0xFF);  // every byte a space
 
-// Builds the line in place, so that it is returned without a copy.
+// Builds the line in place: in the file's block, or in the bytes returned.
 class LineBuilder {
  public:
-  explicit LineBuilder(LineBytes& line) : line_(line) {}
-  void Add(std::uint8_t byte) { line_.bytes[line_.size++] = byte; }
+  explicit LineBuilder(std::uint8_t* to) : to_(to) {}
+  void Add(std::uint8_t byte) { to_[size_++] = byte; }
   void Add(std::span<const std::uint8_t> bytes) {
-    CopyLineBytes(line_.bytes.data() + line_.size, bytes.data(), bytes.size());
-    line_.size += bytes.size();
+    CopyLineBytes(to_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
   }
-  // The record's first `count` characters. The whole record goes across, a copy of fixed
-  // size that costs no call, and the line takes only what it needs of it.
-  void AddFrom(const LineRecord& record, std::size_t count) {
-    static_assert(kMaxLineBytes >= 1 + kRecordLength);
-    std::copy(record.begin(), record.end(), line_.bytes.begin() + line_.size);
-    line_.size += count;
-  }
+  std::size_t Size() const { return size_; }
 
  private:
-  LineBytes& line_;
+  std::uint8_t* to_;
+  std::size_t size_ = 0;
 };
 
 bool HoldsQuote(std::span<const std::uint8_t> characters) {
@@ -77,18 +72,25 @@ void AddPacked(std::span<const std::uint8_t> characters, LineBuilder& line) {
 
 }  // namespace
 
-LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line, LineEnds ends) {
+std::size_t line_writing::FormatPackableLineInto(std::uint8_t* to, const LineRecord& record,
+                                                 std::size_t length, bool after_line,
+                                                 LineEnds ends) {
   const std::span<const std::uint8_t> characters = WithoutTrailingSpaces(
       std::span<const std::uint8_t>(record).first(std::min(length, kRecordLength)));
-  LineBytes bytes;
-  LineBuilder line(bytes);
+  LineBuilder line(to);
   if (after_line) line.Add(kLineFeed);
   if (HasPackableGroup(characters) && !HoldsQuote(characters)) {
     AddPacked(characters, line);
   } else {
-    line.AddFrom(record, characters.size());
+    line.Add(characters);
   }
   line.Add(ends == LineEnds::Dos ? kCarriageReturn : kLineFeed);
+  return line.Size();
+}
+
+LineBytes FormatLine(const LineRecord& record, std::size_t length, bool after_line, LineEnds ends) {
+  LineBytes bytes;
+  bytes.size = FormatLineInto(bytes.bytes.data(), record, length, after_line, ends);
   return bytes;
 }
 

@@ -270,13 +270,11 @@ FileStatus RecordFileOperations::OpenForOutput(ProcessState& process, RecordFile
   return kStatusSuccess;
 }
 
-FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
+inline FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
   if (file.state_ != OpenState::OpenForInput) return kStatusWrongState;
   BlockInput input(process.dos, file.handle_, file.block_);
-  const LineResult result =
-      file.line_ends_ == LineEnds::LineFeed
-          ? ReadLine<LineEnds::LineFeed>(input, file.record, file.line_length_)
-          : ReadLine(input, file.record, file.line_length_);
+  const LineResult result = ReadLine(input, file.record_, file.blank_from_, file.line_ends_);
+  if (result == LineResult::Line) file.line_length_ = file.blank_from_;
   if (file.block_.read_failed) return MapDosError(process.dos);
   return result == LineResult::EndOfFile ? kStatusEndOfFile : kStatusSuccess;
 }
@@ -284,8 +282,17 @@ FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile&
 FileStatus RecordFileOperations::WriteToFile(ProcessState& process, RecordFile& file,
                                              std::size_t length) {
   if (file.state_ != OpenState::OpenForOutput) return kStatusWrongState;
-  const LineBytes line = FormatLine(file.record, length, file.line_end_pending_, file.line_ends_);
-  const FileStatus stored = StoreBytes(process.dos, file.handle_, file.block_, line.View());
+  Block& block = file.block_;
+  FileStatus stored = kStatusSuccess;
+  if (kBlockSize - block.offset >= kMaxLineBytes) {
+    // The line fits in the block, so no block is written for it: it goes straight in.
+    block.offset += FormatLineInto(block.memory.bytes.data() + block.offset, file.record_, length,
+                                   file.line_end_pending_, file.line_ends_);
+  } else {
+    const LineBytes line =
+        FormatLine(file.record_, length, file.line_end_pending_, file.line_ends_);
+    stored = StoreBytes(process.dos, file.handle_, block, line.View());
+  }
   // An LF line end goes out with its line; DOS's waits for the next line's LF.
   if (stored == kStatusSuccess) file.line_end_pending_ = file.line_ends_ == LineEnds::Dos;
   return stored;

@@ -33,7 +33,14 @@ class RecordFile final : public RegisteredFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  LineRecord record{};
+  // After a read: the line, then spaces up to 76.
+  const LineRecord& Record() const { return record_; }
+  // The record to fill before a write, or to change after a read. The reader then no
+  // longer knows where the spaces begin, and blanks all of the record past the next line.
+  LineRecord& RecordToChange() {
+    blank_from_ = kRecordLength;
+    return record_;
+  }
 
   bool IsOpen() const override;
   void Close(ProcessState& process, CloseKind kind, RequestLocation where) override;
@@ -82,7 +89,9 @@ class RecordFile final : public RegisteredFile {
   std::optional<NameParts> name_parts_;
   dos::Handle handle_ = 0;
   Block block_;
+  LineRecord record_{};
   std::size_t line_length_ = kRecordLength;
+  std::size_t blank_from_ = kRecordLength;  // the record holds only spaces from here on
   std::optional<std::uint32_t> size_;
   bool line_end_pending_ = false;  // the last line written still waits for its LF
   bool registered_ = false;
