@@ -15,6 +15,7 @@
 #include "e2e/e2e_support.h"
 #include "qemu/posix_reference.h"
 #include "qemu/qemu_boot.h"
+#include "support/board_fixtures.h"
 #include "support/door_text.h"
 
 namespace kvasdorn::qemu {
@@ -260,6 +261,7 @@ struct Suite {
   std::unique_ptr<QemuBoot> main;
   std::map<std::string, std::unique_ptr<QemuBoot>> versions;
   std::unique_ptr<QemuBoot> few_files;
+  std::unique_ptr<QemuBoot> boards;
   std::string door_batch;
   double seconds = 0;
 };
@@ -435,6 +437,55 @@ void PrepareFewFiles(Suite& suite) {
   suite.few_files->Add(run);
 }
 
+// The door files of other boards with the letters of the shared table, typed both ways:
+// right after the name (J) and as a word of their own (W).
+struct OtherBoardRun {
+  std::string name;  // also the case's directory: B, the board's number, letters, J or W
+  testing_support::BoardRun run;
+  bool joined = false;
+};
+
+std::vector<OtherBoardRun> OtherBoardRuns() {
+  std::vector<OtherBoardRun> runs;
+  std::vector<std::string> boards;
+  for (const testing_support::BoardRun& run : testing_support::BoardRuns()) {
+    if (boards.empty() || boards.back() != run.board) boards.push_back(run.board);
+    const std::string stem = "B" + std::to_string(boards.size()) + run.letters;
+    if (run.letters.empty()) {
+      runs.push_back({stem, run, false});
+      continue;
+    }
+    runs.push_back({stem + "J", run, true});
+    runs.push_back({stem + "W", run, false});
+  }
+  return runs;
+}
+
+std::string OtherBoardDirectory(const OtherBoardRun& other) {
+  return "\\" + other.name + "\\ZELK\\";
+}
+
+std::string OtherBoardCommand(const OtherBoardRun& other) {
+  if (other.run.letters.empty()) return Kvasdorn(OtherBoardDirectory(other));
+  if (other.joined) {
+    return std::string(kKvasdorn) + "/" + other.run.letters + " " + OtherBoardDirectory(other);
+  }
+  return Kvasdorn("/" + other.run.letters + " " + OtherBoardDirectory(other));
+}
+
+void PrepareBoards(Suite& suite) {
+  suite.boards = std::make_unique<QemuBoot>(kMainConfig);
+  FatImage& c = suite.boards->Drive('C');
+  for (const OtherBoardRun& other : OtherBoardRuns()) {
+    c.Put(other.name + "\\ZELK\\CHAIN.TXT", testing_support::BoardFixture(other.run.board));
+    c.MakeDirectory(other.name + "\\WORK");
+    suite.boards->Add(
+        Case(other.name, "C:\\" + other.name + "\\WORK", {}, OtherBoardCommand(other), {}));
+  }
+}
+
+void PrintTo(const OtherBoardRun& row, std::ostream* out) { *out << row.name; }
+
 Suite& TheSuite() {
   static Suite suite;
   return suite;
@@ -446,7 +497,7 @@ bool Required() {
 }
 
 void RunBoots(Suite& suite) {
-  std::vector<QemuBoot*> boots = {suite.main.get(), suite.few_files.get()};
+  std::vector<QemuBoot*> boots = {suite.main.get(), suite.few_files.get(), suite.boards.get()};
   for (auto& [name, boot] : suite.versions) boots.push_back(boot.get());
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::future<std::string>> runs;
@@ -470,6 +521,7 @@ class KvasdornQemuTest : public testing::Test {
     PrepareMain(suite);
     PrepareVersions(suite);
     PrepareFewFiles(suite);
+    PrepareBoards(suite);
     RunBoots(suite);
     std::printf("QEMU boots took %.1f s\n", suite.seconds);
   }
@@ -523,6 +575,29 @@ std::string WithFreecomCopy(std::string posix_output, std::string_view board, bo
   }
   return posix_output;
 }
+
+class OtherBoardTest : public KvasdornQemuTest,
+                       public testing::WithParamInterface<OtherBoardRun> {};
+
+TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
+  const OtherBoardRun& other = GetParam();
+  const testing_support::BoardRun& expected = other.run;
+  const std::string door = testing_support::BoardFixture(expected.board);
+  const std::string chain_out = testing_support::BoardFixture(expected.chain_out);
+  QemuBoot& boot = *TheSuite().boards;
+  const CaseOutcome outcome = boot.Outcome(other.name);
+  EXPECT_EQ(outcome.status, std::to_string(expected.status));
+  EXPECT_EQ(boot.Drive('C').Get(other.name + "\\WORK\\CHAIN.OUT"), chain_out);
+  EXPECT_EQ(boot.Drive('C').Get(other.name + "\\ZELK\\CHAIN.TXT"),
+            expected.replaced ? chain_out : door);
+  ExpectScreen(outcome, expected.replaced ? FreecomCopied(OtherBoardDirectory(other))
+                                          : std::string(testing_support::kShortDoorMessages));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(OtherBoardRuns()),
+                         [](const testing::TestParamInfo<OtherBoardRun>& row) {
+                           return row.param.name;
+                         });
 
 class CompleteRunTest : public KvasdornQemuTest, public testing::WithParamInterface<CompleteRun> {};
 
