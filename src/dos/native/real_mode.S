@@ -1,5 +1,10 @@
 # The DOS program's entry, its interrupt gates, its reach into memory outside its own
 # segment, and the runtime's traps. A .COM program: CS = DS = ES = SS, code from 100h.
+# Its twin is real_mode.h: the offsets into Registers, the gate's argument, the trap
+# slots and the fatal status come from real_mode_layout.h, which real_mode.h checks
+# against the C++ struct and constants. Change both files together.
+#include "dos/native/real_mode_layout.h"
+
         .code16
 
         .section .text.start,"ax",@progbits
@@ -90,15 +95,15 @@ not_386_report_end:
 \name:
         pushal
         movl %esp, %cs:gate_saved_esp
-        movl 36(%esp), %ebp
-        movw 24(%ebp), %es
-        movl 0(%ebp), %eax
-        movl 4(%ebp), %ebx
-        movl 8(%ebp), %ecx
-        movl 12(%ebp), %edx
-        movl 16(%ebp), %esi
-        movl 20(%ebp), %edi
-        movw 28(%ebp), %ds
+        movl KVASDORN_GATE_ARGUMENT(%esp), %ebp
+        movw KVASDORN_REGISTERS_ES(%ebp), %es
+        movl KVASDORN_REGISTERS_EAX(%ebp), %eax
+        movl KVASDORN_REGISTERS_EBX(%ebp), %ebx
+        movl KVASDORN_REGISTERS_ECX(%ebp), %ecx
+        movl KVASDORN_REGISTERS_EDX(%ebp), %edx
+        movl KVASDORN_REGISTERS_ESI(%ebp), %esi
+        movl KVASDORN_REGISTERS_EDI(%ebp), %edi
+        movw KVASDORN_REGISTERS_DS(%ebp), %ds
         int $\number
         movl %eax, %cs:gate_eax
         setc %cs:gate_carry
@@ -107,18 +112,18 @@ not_386_report_end:
         movl %cs:gate_saved_esp, %esp
         movw %ax, %ds
         cld
-        movl 36(%esp), %ebp
-        movw %es, 24(%ebp)
+        movl KVASDORN_GATE_ARGUMENT(%esp), %ebp
+        movw %es, KVASDORN_REGISTERS_ES(%ebp)
         movw %ax, %es
         movl %cs:gate_eax, %eax
-        movl %eax, 0(%ebp)
-        movl %ebx, 4(%ebp)
-        movl %ecx, 8(%ebp)
-        movl %edx, 12(%ebp)
-        movl %esi, 16(%ebp)
-        movl %edi, 20(%ebp)
+        movl %eax, KVASDORN_REGISTERS_EAX(%ebp)
+        movl %ebx, KVASDORN_REGISTERS_EBX(%ebp)
+        movl %ecx, KVASDORN_REGISTERS_ECX(%ebp)
+        movl %edx, KVASDORN_REGISTERS_EDX(%ebp)
+        movl %esi, KVASDORN_REGISTERS_ESI(%ebp)
+        movl %edi, KVASDORN_REGISTERS_EDI(%ebp)
         movb %cs:gate_carry, %al
-        movb %al, 26(%ebp)
+        movb %al, KVASDORN_REGISTERS_CARRY(%ebp)
         popal
         retl
 .endm
@@ -227,7 +232,7 @@ kvasdorn_terminate_hook:
         cmpb $0, %cs:kvasdorn_trap_installed+1
         je 2f
         movw $0x2504, %ax
-        ldsw %cs:kvasdorn_trap_original+4, %dx
+        ldsw %cs:kvasdorn_trap_original+KVASDORN_TRAP_ORIGINAL_SLOT_BYTES, %dx
         int $0x21
         movb $0, %cs:kvasdorn_trap_installed+1
 2:
@@ -255,11 +260,11 @@ kvasdorn_break_handler:
         .globl kvasdorn_trap_installed
         .globl kvasdorn_original_terminate
 kvasdorn_trap_original:
-        .word 0, 0, 0, 0
+        .fill KVASDORN_TRAP_SLOTS * 2, 2, 0
 kvasdorn_original_terminate:
         .word 0, 0
 kvasdorn_trap_installed:
-        .byte 0, 0
+        .fill KVASDORN_TRAP_SLOTS, 1, 0
         .globl kvasdorn_caller_strategy
         .globl kvasdorn_strategy_taken
         .globl kvasdorn_break_seen
