@@ -14,6 +14,8 @@ namespace {
 using ::kvasdorn::testing_support::PrintTo;
 
 using sim::Service;
+using dos::kDivideErrorVector;
+using dos::kOverflowVector;
 
 constexpr RequestLocation kHere{0x00C8};
 constexpr const char* kInterpreter = "C:\\COMMAND.COM";

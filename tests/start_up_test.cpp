@@ -23,8 +23,8 @@ std::string Report(std::string_view message, std::string_view offset) {
 }
 
 void ExpectTrapsPutBack(const sim::SimulatedPc& pc) {
-  EXPECT_EQ(pc.Vector(kDivideErrorVector), pc.OriginalVector(kDivideErrorVector));
-  EXPECT_EQ(pc.Vector(kOverflowVector), pc.OriginalVector(kOverflowVector));
+  EXPECT_EQ(pc.Vector(dos::kDivideErrorVector), pc.OriginalVector(dos::kDivideErrorVector));
+  EXPECT_EQ(pc.Vector(dos::kOverflowVector), pc.OriginalVector(dos::kOverflowVector));
 }
 
 struct UsageCase {

@@ -16,6 +16,10 @@ using Handle = std::uint16_t;
 inline constexpr Handle kStandardOutput = 1;
 inline constexpr Handle kStandardError = 2;
 
+// The processor's traps the program handles itself: divide error and overflow (INTO).
+inline constexpr std::uint8_t kDivideErrorVector = 0;
+inline constexpr std::uint8_t kOverflowVector = 4;
+
 // DOS error numbers the program and its hosts name.
 inline constexpr std::uint16_t kFileNotFound = 2;
 inline constexpr std::uint16_t kPathNotFound = 3;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace kvasdorn {
@@ -24,6 +25,8 @@ class BoundedText {
   void Append(char c) { Append(std::string_view(&c, 1)); }
 
   std::string_view View() const { return {chars_.data(), size_}; }
+  // All the storage: what was appended, then zero bytes to the end.
+  std::span<const char, Capacity> Storage() const { return chars_; }
   std::size_t Size() const { return size_; }
 
   friend bool operator==(const BoundedText& text, std::string_view other) {

@@ -6,15 +6,13 @@
 #include <span>
 
 #include "dos/dos_text.h"
+#include "dos/fatal_end.h"
 #include "process/console.h"
 #include "process/process_state.h"
 #include "process/trap_handlers.h"
 
 namespace kvasdorn {
 namespace {
-
-constexpr std::string_view kProgramName = "KVASDORN";
-constexpr std::string_view kSegment = "00";
 
 void AppendSubjectName(FatalReport& report, const RegisteredFile* subject) {
   const std::optional<ShortNameText> name =
@@ -38,7 +36,7 @@ void AppendHex4(FatalReport& report, std::uint16_t value) {
 }
 
 void AppendProgramName(FatalReport& report) {
-  for (char c : kProgramName) {
+  for (char c : dos::kReportProgram) {
     report.Append(dos::AsciiUpper(c));
   }
 }
@@ -47,15 +45,13 @@ void AppendProgramName(FatalReport& report) {
 
 FatalReport BuildFatalReport(std::string_view message, const RegisteredFile* subject,
                              RequestLocation where) {
-  FatalReport report("\r\n\n");
+  FatalReport report(dos::kReportStart);
   AppendExpanded(report, message, subject);
-  report.Append("\r\nError detected at offset ");
+  report.Append(dos::kReportOffset);
   AppendHex4(report, where.offset);
-  report.Append(" in segment ");
-  report.Append(kSegment);
-  report.Append(" of program ");
+  report.Append(dos::kReportSegment);
   AppendProgramName(report);
-  report.Append("\r\n");
+  report.Append(dos::kReportEnd);
   return report;
 }
 
@@ -97,10 +93,10 @@ void AbortProgram(ProcessState& process, std::string_view message, const Registe
                   RequestLocation where) {
   if (process.fatal_mark) {
     PutBackTraps(process);
-    EndProcess(process, kFatalReturnCode);
+    EndProcess(process, dos::kFatalReturnCode);
   }
   process.fatal_mark = true;
-  process.return_code = kFatalReturnCode;
+  process.return_code = dos::kFatalReturnCode;
   WriteToStandardError(process, BuildFatalReport(message, subject, where).View());
   StopProgram(process, where);
 }

@@ -16,8 +16,6 @@ namespace kvasdorn {
 
 struct ProcessState;
 
-inline constexpr std::uint16_t kFatalReturnCode = 99;
-
 enum class CloseKind { OrdinaryClose, FinalClose };
 
 // "C:CHAIN.TXT": drive, ":", a name of up to 8 and an extension of up to 3 characters.

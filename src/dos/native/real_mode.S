@@ -3,6 +3,7 @@
 # Its twin is real_mode.h: the offsets into Registers, the gate's argument, the trap
 # slots and the fatal status come from real_mode_layout.h, which real_mode.h checks
 # against the C++ struct and constants. Change both files together.
+#include "dos/fatal_end.h"
 #include "dos/native/real_mode_layout.h"
 
         .code16
@@ -42,7 +43,7 @@ not_386:
         movw $(not_386_report_end - not_386_report), %cx
         movw $not_386_report, %dx
         int $0x21
-        movw $0x4c63, %ax
+        movw $(0x4c00 + KVASDORN_FATAL_STATUS), %ax
         int $0x21
 the_386:
         # DOS says in PSP 02h where the memory it gave us ends; the program needs all of
@@ -72,17 +73,17 @@ no_memory:
         movw $(no_memory_report_end - no_memory_report), %cx
         movw $no_memory_report, %dx
         int $0x21
-        movw $0x4c63, %ax
+        movw $(0x4c00 + KVASDORN_FATAL_STATUS), %ax
         int $0x21
 
         .section .rodata.no_memory,"a",@progbits
 no_memory_report:
-        .ascii "\r\n\nQV: Insufficient Memory\r\n"
-        .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
+        .ascii KVASDORN_REPORT_START, KVASDORN_INSUFFICIENT_MEMORY, KVASDORN_REPORT_OFFSET
+        .ascii "0000", KVASDORN_REPORT_SEGMENT, KVASDORN_REPORT_PROGRAM, KVASDORN_REPORT_END
 no_memory_report_end:
 not_386_report:
-        .ascii "\r\n\nQV: 386 processor required\r\n"
-        .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
+        .ascii KVASDORN_REPORT_START, "QV: 386 processor required", KVASDORN_REPORT_OFFSET
+        .ascii "0000", KVASDORN_REPORT_SEGMENT, KVASDORN_REPORT_PROGRAM, KVASDORN_REPORT_END
 not_386_report_end:
 
 # void gate(Registers*): loads the registers with DS and ES, calls the interrupt, stores
@@ -224,14 +225,14 @@ kvasdorn_terminate_hook:
         pushal
         cmpb $0, %cs:kvasdorn_trap_installed
         je 1f
-        movw $0x2500, %ax
+        movw $(0x2500 + KVASDORN_DIVIDE_ERROR_VECTOR), %ax
         ldsw %cs:kvasdorn_trap_original, %dx
         int $0x21
         movb $0, %cs:kvasdorn_trap_installed
 1:
         cmpb $0, %cs:kvasdorn_trap_installed+1
         je 2f
-        movw $0x2504, %ax
+        movw $(0x2500 + KVASDORN_OVERFLOW_VECTOR), %ax
         ldsw %cs:kvasdorn_trap_original+KVASDORN_TRAP_ORIGINAL_SLOT_BYTES, %dx
         int $0x21
         movb $0, %cs:kvasdorn_trap_installed+1

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/dos.h"
 #include "dos/native/real_mode_layout.h"
 
 namespace kvasdorn::dos::native {
@@ -76,6 +77,8 @@ extern volatile std::uint16_t kvasdorn_original_terminate[2];
 static_assert(sizeof(kvasdorn_trap_original) ==
               KVASDORN_TRAP_SLOTS * KVASDORN_TRAP_ORIGINAL_SLOT_BYTES);
 static_assert(sizeof(kvasdorn_trap_installed) == KVASDORN_TRAP_SLOTS);
+static_assert(KVASDORN_DIVIDE_ERROR_VECTOR == kvasdorn::dos::kDivideErrorVector);
+static_assert(KVASDORN_OVERFLOW_VECTOR == kvasdorn::dos::kOverflowVector);
 // The allocation strategy DOS had when the program started, and whether the program's
 // own is in force now: the terminate hook puts the caller's back.
 extern volatile std::uint16_t kvasdorn_caller_strategy;

@@ -22,4 +22,6 @@
 // The two trap slots (interrupts 0 and 4): offset and segment of the system's handler
 // each, and a byte each for whether ours is in the vector.
 #define KVASDORN_TRAP_SLOTS 2
+#define KVASDORN_DIVIDE_ERROR_VECTOR 0
+#define KVASDORN_OVERFLOW_VECTOR 4
 #define KVASDORN_TRAP_ORIGINAL_SLOT_BYTES 4

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/dos_text.h"
+#include "dos/drive_letter.h"
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_errors.h"
 #include "dos/windows/windows_host.h"
@@ -110,8 +111,8 @@ std::uint8_t WindowsHost::GetCurrentDrive() {
   const char letter = directory[0];
   // A network path (\\server\share) has no letter; DOS would stand on C:.
   if (length < 2 || directory[1] != ':') return kDriveC;
-  if (letter >= 'a' && letter <= 'z') return static_cast<std::uint8_t>(letter - 'a');
-  if (letter >= 'A' && letter <= 'Z') return static_cast<std::uint8_t>(letter - 'A');
+  const char upper = AsciiUpper(letter);
+  if (IsDriveLetter(upper)) return static_cast<std::uint8_t>(DriveOfLetter(upper) - kDriveA);
   return kDriveC;
 }
 
@@ -222,7 +223,7 @@ Outcome<std::uint32_t> WindowsHost::SeekFileEnd(Handle handle) {
 // reckons the room as on DOS, in clusters. The current drive's room is asked of the
 // current directory itself, which may be a network path without a letter.
 Outcome<DiskSpace> WindowsHost::GetDiskFreeSpace(std::uint8_t drive) {
-  const std::array<char, 4> root{static_cast<char>('A' + drive - 1), ':', '\\', '\0'};
+  const std::array<char, 4> root{LetterOfDrive(drive), ':', '\\', '\0'};
   const char* const where = drive == GetCurrentDrive() + 1 ? nullptr : root.data();
   DWORD sectors_per_cluster = 0;
   DWORD bytes_per_sector = 0;
