@@ -166,7 +166,11 @@ class Dos {
   // 4Bh, 00h: `path` without its zero byte. Returns 0 once the child has ended, else
   // DOS's error for the failed start.
   virtual std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) = 0;
-  virtual std::uint16_t GetChildReturnCode() = 0;  // 4Dh
+  // 4Dh: the last child's return code in the low byte, and in the high byte how it ended
+  // (DOS's own types; POSIX says 01h, a break, for a child a signal ended; the others 0).
+  // DOS gives the word once: a second ask before the next child finds 0. Every host keeps
+  // it so (dos/child_return_code.h); the program asks once after each child.
+  virtual std::uint16_t GetChildReturnCode() = 0;
 
   // --- BIOS video (INT 10h) and the text screen ---
   virtual VideoMode GetVideoMode() = 0;                 // 0Fh

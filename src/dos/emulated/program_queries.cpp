@@ -53,4 +53,18 @@ std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_t
   return std::nullopt;
 }
 
+// A short write goes on with the rest; a failed one gives up, since nobody would read it.
+void AnswerQueryAndExit(Dos& host, std::string_view manual, std::string_view line_end) {
+  const std::optional<std::string> answer = AnswerToQuery(host.CommandTail(), manual, line_end);
+  if (!answer) return;
+  std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(answer->data()),
+                                     answer->size());
+  while (!rest.empty()) {
+    const Outcome<std::uint16_t> put = host.WriteFile(kStandardOutput, rest);
+    if (put.Failed() || put.value == 0) break;
+    rest = rest.subspan(put.value);
+  }
+  host.Terminate(0);
+}
+
 }  // namespace kvasdorn::dos

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos.h"
+
 namespace kvasdorn::dos {
 
 // The text to print when the command tail (DOS's form: the text after the program's
@@ -16,5 +18,9 @@ namespace kvasdorn::dos {
 // `manual` says where the manual is on this host; every line ends with `line_end`.
 std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_tail,
                                          std::string_view manual, std::string_view line_end);
+
+// When `host`'s command tail is a query, writes the answer to standard output and ends
+// the process with 0; otherwise returns and the program runs.
+void AnswerQueryAndExit(Dos& host, std::string_view manual, std::string_view line_end);
 
 }  // namespace kvasdorn::dos

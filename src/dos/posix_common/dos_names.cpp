@@ -148,11 +148,6 @@ Found FindEntry(HostPath& path) {
   return found;
 }
 
-bool IsHostDirectory(const char* path) {
-  struct stat status {};
-  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Only a symbolic link needs asking again, for what it leads to.
 HostName Existing(HostPath& path, const struct stat& status) {
   const bool is_directory =
@@ -265,6 +260,11 @@ Outcome<HostName> MapDosName(std::string_view dos_path, std::string_view working
     if (std::uint16_t failed = EnterDirectory(path, component)) return {{}, failed};
     dos_path.remove_prefix(separator + 1);
   }
+}
+
+bool IsHostDirectory(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace kvasdorn::dos::posix
