@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "process/bounded_text.h"
+#include "dos/bounded_text.h"
 
 namespace kvasdorn {
 
@@ -24,7 +24,7 @@ class FixedField {
   std::span<const char> Chars() const { return text_.Storage(); }
 
  private:
-  BoundedText<Width> text_;
+  dos::BoundedText<Width> text_;
 };
 
 }  // namespace kvasdorn

@@ -71,4 +71,11 @@ ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail,
   return parameter;
 }
 
+std::size_t FormParameterText(std::span<const std::uint8_t> tail, std::span<char> text) {
+  std::bitset<26> options;
+  const std::string_view whole = FormProgramParameter(tail, options).Text();
+  std::copy_n(whole.begin(), std::min(whole.size(), text.size()), text.begin());
+  return whole.size();
+}
+
 }  // namespace kvasdorn

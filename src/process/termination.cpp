@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <span>
 
-#include "dos/dos_text.h"
 #include "dos/fatal_end.h"
 #include "process/console.h"
 #include "process/process_state.h"
@@ -14,45 +13,17 @@
 namespace kvasdorn {
 namespace {
 
-void AppendSubjectName(FatalReport& report, const RegisteredFile* subject) {
-  const std::optional<ShortNameText> name =
-      subject == nullptr ? std::nullopt : subject->ShortName();
-  report.Append(name ? name->View() : kUnopenedFile);
-}
-
-void AppendExpanded(FatalReport& report, std::string_view message, const RegisteredFile* subject) {
-  for (char c : message) {
-    if (c == '#') {
-      AppendSubjectName(report, subject);
-    } else {
-      report.Append(c);
-    }
-  }
-}
-
-void AppendHex4(FatalReport& report, std::uint16_t value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) report.Append(kDigits[(value >> shift) & 0xF]);
-}
-
-void AppendProgramName(FatalReport& report) {
-  for (char c : dos::kReportProgram) {
-    report.Append(dos::AsciiUpper(c));
-  }
-}
+constexpr char kSubjectMark = '#';
 
 }  // namespace
 
+// The subject's name is asked only of a message that shows it.
 FatalReport BuildFatalReport(std::string_view message, const RegisteredFile* subject,
                              RequestLocation where) {
-  FatalReport report(dos::kReportStart);
-  AppendExpanded(report, message, subject);
-  report.Append(dos::kReportOffset);
-  AppendHex4(report, where.offset);
-  report.Append(dos::kReportSegment);
-  AppendProgramName(report);
-  report.Append(dos::kReportEnd);
-  return report;
+  const bool shows_subject = message.find(kSubjectMark) != std::string_view::npos;
+  const std::optional<ShortNameText> name =
+      subject == nullptr || !shows_subject ? std::nullopt : subject->ShortName();
+  return dos::BuildFatalReport(message, name ? name->View() : kUnopenedFile, where.offset);
 }
 
 namespace {

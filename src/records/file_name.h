@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "process/bounded_text.h"
+#include "dos/bounded_text.h"
 #include "process/termination.h"
 
 namespace kvasdorn {
@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxDirectoryLength = 63;
 // "c:", the directory, the name, "." and the extension.
 inline constexpr std::size_t kLongestDosPath =
     2 + kMaxDirectoryLength + kNamePartLength + 1 + kExtensionPartLength;
-using DosPath = BoundedText<kLongestDosPath>;
+using DosPath = dos::BoundedText<kLongestDosPath>;
 
 // Drive, name and extension as an open recorded them, each padded with spaces.
 struct NameParts {

@@ -3,16 +3,15 @@
 // from a caller of the program.
 #include "dos/emulated/program_queries.h"
 
+#include <algorithm>
 #include <array>
-#include <bitset>
-
-#include "app/program_parameter.h"
 
 namespace kvasdorn::dos {
 namespace {
 
 constexpr std::string_view kHelpQuery = "--help";
 constexpr std::string_view kVersionQuery = "--version";
+constexpr std::size_t kLongestQuery = std::max(kHelpQuery.size(), kVersionQuery.size());
 constexpr std::string_view kVersion = KVASDORN_VERSION;
 
 constexpr std::array<std::string_view, 9> kHelpLines = {
@@ -41,11 +40,13 @@ std::string HelpText(std::string_view manual, std::string_view line_end) {
 }  // namespace
 
 std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_tail,
-                                         std::string_view manual, std::string_view line_end) {
-  // The parameter as the program itself forms it; option letters ask nothing here.
-  std::bitset<26> options;
-  const ProgramParameter formed = FormProgramParameter(command_tail, options);
-  const std::string_view parameter = formed.Text();
+                                         FormParameterText parameter_text, std::string_view manual,
+                                         std::string_view line_end) {
+  // The parameter as the program itself forms it; a longer one is no query.
+  std::array<char, kLongestQuery> room{};
+  const std::size_t length = parameter_text(command_tail, room);
+  if (length > room.size()) return std::nullopt;
+  const std::string_view parameter(room.data(), length);
   if (parameter == kHelpQuery) return HelpText(manual, line_end);
   if (parameter == kVersionQuery) {
     return "kvasdorn " + std::string(kVersion) + std::string(line_end);
@@ -54,8 +55,11 @@ std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_t
 }
 
 // A short write goes on with the rest; a failed one gives up, since nobody would read it.
-void AnswerQueryAndExit(Dos& host, std::string_view manual, std::string_view line_end) {
-  const std::optional<std::string> answer = AnswerToQuery(host.CommandTail(), manual, line_end);
+void AnswerQueryAndExit(Dos& host, FormParameterText parameter_text, std::string_view manual,
+                        std::string_view line_end) {
+  if (parameter_text == nullptr) return;
+  const std::optional<std::string> answer =
+      AnswerToQuery(host.CommandTail(), parameter_text, manual, line_end);
   if (!answer) return;
   std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(answer->data()),
                                      answer->size());

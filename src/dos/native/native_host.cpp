@@ -292,7 +292,8 @@ void NativeHost::Terminate(std::uint8_t return_code) {
 namespace kvasdorn::dos {
 
 // DOS hands a .COM program nothing through argc and argv: the tail is in the PSP.
-int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
+int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
+              FormParameterText /*parameter_text*/) {
   native::NativeHost host;
   program(host);
   return 0;

@@ -6,9 +6,8 @@
 #include <string_view>
 
 #include "dos/dos.h"
-#include "dos/fatal_end.h"
+#include "dos/fatal_report.h"
 #include "dos/native/native_host.h"
-#include "process/termination.h"
 
 namespace kvasdorn::dos::native {
 namespace {
@@ -28,7 +27,7 @@ void PutBackTraps() {
 
 void ReportFault(std::string_view message, std::uint16_t offset) {
   PutBackTraps();
-  const FatalReport report = BuildFatalReport(message, nullptr, {offset});
+  const FatalReport report = BuildFatalReport(message, "", offset);
   Registers registers = OwnRegisters(0x4000);
   registers.ebx = kStandardError;
   registers.ecx = static_cast<std::uint16_t>(report.Size());

@@ -52,14 +52,14 @@ std::uint16_t PosixHost::RefuseErrno(int host_error, ErrnoContext context) {
 
 namespace kvasdorn::dos {
 
-int RunOnHost(int argc, char** argv, HostedProgram program) {
+int RunOnHost(int argc, char** argv, HostedProgram program, FormParameterText parameter_text) {
   posix::IgnoreWriteSignals();
   posix::HostStart start;
   for (int i = 1; i < argc; ++i) start.arguments.emplace_back(argv[i]);
   start.environment = posix::EnvironmentEntries();
   posix::PosixHost host(std::move(start));
   // A shell user's --help or --version is answered here; the program never sees them.
-  AnswerQueryAndExit(host, posix::kManual, posix::kLineEnd);
+  AnswerQueryAndExit(host, parameter_text, posix::kManual, posix::kLineEnd);
   program(host);
   return 0;
 }

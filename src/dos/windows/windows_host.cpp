@@ -23,10 +23,11 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // The tail comes from the process's own command line, never from argv: the C runtime's
 // splitting would lose the difference between "KVASDORN/D" and "KVASDORN /D".
-int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
+int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
+              FormParameterText parameter_text) {
   win32::WindowsHost host;
   // A shell user's --help or --version is answered here; the program never sees them.
-  AnswerQueryAndExit(host, kManual, kLineEnd);
+  AnswerQueryAndExit(host, parameter_text, kManual, kLineEnd);
   program(host);
   return 0;
 }

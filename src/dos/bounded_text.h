@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace kvasdorn {
+namespace kvasdorn::dos {
 
 template <std::size_t Capacity>
 class BoundedText {
@@ -38,4 +38,4 @@ class BoundedText {
   std::size_t size_ = 0;
 };
 
-}  // namespace kvasdorn
+}  // namespace kvasdorn::dos
