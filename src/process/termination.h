@@ -12,16 +12,13 @@
 #include "dos/bounded_text.h"
 #include "dos/fatal_report.h"
 #include "process/request_location.h"
+#include "records/file_name.h"
 
 namespace kvasdorn {
 
 struct ProcessState;
 
 enum class CloseKind { OrdinaryClose, FinalClose };
-
-// "C:CHAIN.TXT": drive, ":", a name of up to 8 and an extension of up to 3 characters.
-inline constexpr std::size_t kLongestShortName = 14;
-using ShortNameText = dos::BoundedText<kLongestShortName>;
 
 // A record file as the stop and the report see it. Record files (records/record_file.h)
 // build on this layer and end the program through AbortProgram when a call fails; the

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "dos/bounded_text.h"
-#include "process/termination.h"
 
 namespace kvasdorn {
 
@@ -19,6 +19,10 @@ inline constexpr std::size_t kMaxDirectoryLength = 63;
 inline constexpr std::size_t kLongestDosPath =
     2 + kMaxDirectoryLength + kNamePartLength + 1 + kExtensionPartLength;
 using DosPath = dos::BoundedText<kLongestDosPath>;
+
+// "C:CHAIN.TXT": drive, ":", a name of up to 8 and an extension of up to 3 characters.
+inline constexpr std::size_t kLongestShortName = 2 + kNamePartLength + 1 + kExtensionPartLength;
+using ShortNameText = dos::BoundedText<kLongestShortName>;
 
 // Drive, name and extension as an open recorded them, each padded with spaces.
 struct NameParts {
