@@ -27,10 +27,10 @@ TEST_P(ErrnoTable, GivesDosErrorForTheSameCause) {
   EXPECT_EQ(DosErrorFromErrno(GetParam().host_error, GetParam().context), GetParam().dos_error);
 }
 
-constexpr ErrnoContext kFile = ErrnoContext::kFile;
-constexpr ErrnoContext kOnTheWay = ErrnoContext::kDirectoryOnTheWay;
-constexpr ErrnoContext kCreating = ErrnoContext::kCreatingFile;
-constexpr ErrnoContext kStarting = ErrnoContext::kStartingProgram;
+constexpr ErrnoContext kFile = ErrnoContext::File;
+constexpr ErrnoContext kOnTheWay = ErrnoContext::DirectoryOnTheWay;
+constexpr ErrnoContext kCreating = ErrnoContext::CreatingFile;
+constexpr ErrnoContext kStarting = ErrnoContext::StartingProgram;
 
 const ErrnoRow kErrnoRows[] = {
     {"MissingLastComponentIsFileNotFound", ENOENT, kFile, kFileNotFound},

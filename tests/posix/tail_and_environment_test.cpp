@@ -24,7 +24,7 @@ struct TailRow {
 class CommandTailTable : public ::testing::TestWithParam<TailRow> {};
 
 TEST_P(CommandTailTable, BlankBeforeEachArgumentThenCr) {
-  EXPECT_EQ(AsText(BuildCommandTail(GetParam().arguments)), GetParam().tail);
+  EXPECT_EQ(AsText(CommandTailFromArguments(GetParam().arguments)), GetParam().tail);
 }
 
 const TailRow kTailRows[] = {

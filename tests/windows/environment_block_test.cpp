@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::string Block(const char* strings) {
@@ -48,4 +48,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, EnvironmentBlockTest, testing::ValuesIn(kEnvironm
 TEST(EnvironmentBlock, WithoutStringsIsTheEndMarkAlone) { EXPECT_EQ(Block(nullptr), "\0"s); }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::string TailText(std::string_view command_line) {
@@ -140,4 +140,4 @@ TEST(InterpreterCommandLine, NeverReadsPastTheTail) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -5,7 +5,7 @@
 
 #include "dos/dos.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 struct ErrorCase {
@@ -72,4 +72,4 @@ TEST(DiskFull, IsBothOfWindowsNumbersForIt) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

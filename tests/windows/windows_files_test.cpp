@@ -10,7 +10,7 @@
 #include "dos/windows/windows_host.h"
 #include "scratch_directory.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr std::uint8_t kReadDenyWrite = 0x20;  // the input file's access byte
@@ -325,4 +325,4 @@ TEST_F(WindowsFilesTest, FreeRoomOfNoDriveIsRefused) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -10,7 +10,7 @@
 #include "dos/windows/windows_host.h"
 #include "scratch_directory.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::string SystemInterpreter() {
@@ -116,4 +116,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, FailedStartTest, testing::ValuesIn(kFailedStarts)
                          });
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -76,7 +76,7 @@ std::uint16_t PosixHost::StartFailure(int host_error, const std::string& program
     return Refuse(IsHostDirectory(HostDirectoryOf(program).c_str()) ? kFileNotFound
                                                                     : kPathNotFound);
   }
-  return RefuseErrno(host_error, ErrnoContext::kStartingProgram);
+  return RefuseErrno(host_error, ErrnoContext::StartingProgram);
 }
 
 std::uint16_t PosixHost::Execute(std::string_view path, const ExecParameterBlock& block) {
@@ -89,7 +89,7 @@ std::uint16_t PosixHost::Execute(std::string_view path, const ExecParameterBlock
   if (failed != 0) return StartFailure(failed, program);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return RefuseErrno(errno, ErrnoContext::kFile);
+    if (errno != EINTR) return RefuseErrno(errno, ErrnoContext::File);
   }
   child_return_code_.Keep(ReturnCodeFromStatus(status));
   return 0;

@@ -35,7 +35,8 @@ std::vector<std::string> EnvironmentEntries() {
 }  // namespace
 
 PosixHost::PosixHost(HostStart start)
-    : EmulatedDos(BuildCommandTail(start.arguments), BuildEnvironmentBlock(start.environment)),
+    : EmulatedDos(CommandTailFromArguments(start.arguments),
+                  BuildEnvironmentBlock(start.environment)),
       environment_(std::move(start.environment)),
       working_directory_(std::move(start.working_directory)) {}
 

@@ -38,12 +38,12 @@ struct FileIdentity {
 struct HostOpen {
   int flags = 0;
   unsigned mode = 0;
-  ErrnoContext context = ErrnoContext::kFile;
-  EntrySeen seen = EntrySeen::kNotLooked;  // what the name mapping's lstat found
-  bool writes = false;                     // refused on a file the program holds deny-write
-  bool empties = false;                    // cut to nothing once the checks have passed
-  bool denies_writing = false;             // the program's other opens may not write it
-  bool held = false;                       // held against other launches (a create)
+  ErrnoContext context = ErrnoContext::File;
+  EntrySeen seen = EntrySeen::NotLooked;  // what the name mapping's lstat found
+  bool writes = false;                    // refused on a file the program holds deny-write
+  bool empties = false;                   // cut to nothing once the checks have passed
+  bool denies_writing = false;            // the program's other opens may not write it
+  bool held = false;                      // held against other launches (a create)
 };
 
 class PosixHost final : public emulated::EmulatedDos {

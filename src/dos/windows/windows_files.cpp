@@ -11,7 +11,7 @@
 #include "dos/windows/windows_errors.h"
 #include "dos/windows/windows_host.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr std::uint16_t kInvalidHandle = 6;
@@ -265,4 +265,4 @@ Outcome<Handle> WindowsHost::OpenNative(std::string_view path, std::uint32_t acc
   return {*handles_.Add(native), 0};
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -25,7 +25,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 // splitting would lose the difference between "KVASDORN/D" and "KVASDORN /D".
 int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
               FormParameterText parameter_text) {
-  win32::WindowsHost host;
+  windows::WindowsHost host;
   // A shell user's --help or --version is answered here; the program never sees them.
   AnswerQueryAndExit(host, parameter_text, kManual, kLineEnd);
   program(host);
@@ -34,7 +34,7 @@ int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
 
 }  // namespace kvasdorn::dos
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 HandleTable::Native StandardHandle(DWORD which) {
@@ -73,4 +73,4 @@ std::size_t WindowsHost::StackRoom() {
 
 void WindowsHost::Terminate(std::uint8_t return_code) { ExitProcess(return_code); }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -11,7 +11,7 @@
 #include "dos/windows/handle_table.h"
 #include "dos/windows/launch_hold.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 
 class WindowsHost final : public emulated::EmulatedDos {
  public:
@@ -62,4 +62,4 @@ class WindowsHost final : public emulated::EmulatedDos {
   ChildReturnCode child_return_code_;
 };
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -7,7 +7,7 @@
 #include "dos/windows/windows_errors.h"
 #include "dos/windows/windows_host.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr DWORD kReturnCodeMask = 0xFF;
@@ -52,4 +52,4 @@ std::uint16_t WindowsHost::Execute(std::string_view path, const ExecParameterBlo
 
 std::uint16_t WindowsHost::GetChildReturnCode() { return child_return_code_.Take(); }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows
