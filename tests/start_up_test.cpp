@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"OptionsOnly", "/XYZ"}, UsageCase{"TwoCharactersAndBlanks", " AB  "},
                     UsageCase{"OptionWordOnly", " /ST"},
                     UsageCase{"OptionWordAndTwoCharacters", " /ST C: "}),
-    [](const testing::TestParamInfo<UsageCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST(StartUpTest, StepsRunInOrder) {
   sim::SimulatedPc pc;

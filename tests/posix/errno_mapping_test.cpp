@@ -65,7 +65,7 @@ const ErrnoRow kErrnoRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ErrnoTable, ::testing::ValuesIn(kErrnoRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(FullDisk, IsNoSpaceQuotaOrFileTooLarge) {
   EXPECT_TRUE(IsFullDisk(ENOSPC));

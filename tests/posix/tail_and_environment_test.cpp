@@ -53,7 +53,7 @@ const TailRow kTailRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandTailTable, ::testing::ValuesIn(kTailRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(EnvironmentBlock, EntriesEachEndedByZeroThenEmptyEntry) {
   const std::vector<std::string> entries{"COMSPEC=/bin/kvasdorn-command", "PATH=/bin"};

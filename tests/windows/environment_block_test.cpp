@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "support/row_name.h"
+
 namespace kvasdorn::dos::windows {
 namespace {
 
@@ -41,9 +43,7 @@ const EnvironmentCase kEnvironmentCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, EnvironmentBlockTest, testing::ValuesIn(kEnvironmentCases),
-                         [](const testing::TestParamInfo<EnvironmentCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(EnvironmentBlock, WithoutStringsIsTheEndMarkAlone) { EXPECT_EQ(Block(nullptr), "\0"s); }
 

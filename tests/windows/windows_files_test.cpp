@@ -9,6 +9,7 @@
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_host.h"
 #include "scratch_directory.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::dos::windows {
 namespace {
@@ -110,9 +111,7 @@ const MissingCase kMissingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, MissingTest, testing::ValuesIn(kMissingCases),
-                         [](const testing::TestParamInfo<MissingCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(WindowsFilesTest, CreateOfADirectoryIsAccessDenied) {
   CreateDirectoryA((scratch_.Path() + "CHAIN.OUT").c_str(), nullptr);
