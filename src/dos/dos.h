@@ -21,13 +21,17 @@ inline constexpr std::uint8_t kDivideErrorVector = 0;
 inline constexpr std::uint8_t kOverflowVector = 4;
 
 // DOS error numbers the program and its hosts name.
+inline constexpr std::uint16_t kInvalidFunction = 1;
 inline constexpr std::uint16_t kFileNotFound = 2;
 inline constexpr std::uint16_t kPathNotFound = 3;
 inline constexpr std::uint16_t kTooManyOpenFiles = 4;
 inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kInvalidHandle = 6;
 inline constexpr std::uint16_t kInsufficientMemory = 8;
+inline constexpr std::uint16_t kInvalidMemoryBlock = 9;
 inline constexpr std::uint16_t kBadEnvironment = 10;
 inline constexpr std::uint16_t kBadFormat = 11;
+inline constexpr std::uint16_t kInvalidAccess = 0x0C;
 inline constexpr std::uint16_t kInvalidDrive = 0x0F;
 inline constexpr std::uint16_t kWriteProtected = 0x13;
 inline constexpr std::uint16_t kDriveNotReady = 0x15;

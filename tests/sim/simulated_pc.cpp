@@ -17,7 +17,7 @@ struct SimulatedExit {
   std::uint8_t status;
 };
 
-constexpr std::uint16_t kInvalidHandle = 6;
+using dos::kInvalidHandle;
 constexpr std::uint16_t kInvalidBlock = 9;
 constexpr std::size_t kUnlimitedRoom = 0xFFFFFFFF;
 

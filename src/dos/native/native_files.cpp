@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kLongestPath = 255;
 constexpr std::size_t kLongestParseText = 127;
 constexpr std::uint8_t kFirstDosWithExtendedErrors = 3;
-constexpr std::uint16_t kInvalidFunction = 1;
 
 // A DOS path or program name as DOS takes it: ended by a zero byte.
 struct ZeroEndedPath {

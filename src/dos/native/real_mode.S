@@ -1,12 +1,25 @@
 # The DOS program's entry, its interrupt gates, its reach into memory outside its own
 # segment, and the runtime's traps. A .COM program: CS = DS = ES = SS, code from 100h.
-# Its twin is real_mode.h: the offsets into Registers, the gate's argument, the trap
-# slots and the fatal status come from real_mode_layout.h, which real_mode.h checks
-# against the C++ struct and constants. Change both files together.
+# Its twin is real_mode.h: the offsets into Registers, the gate's argument and the trap
+# slots come from real_mode_layout.h, which real_mode.h checks against the C++ struct and
+# constants (change the three together); the fatal status and the report's frame come
+# from dos/fatal_end.h, as the C++ takes them.
 #include "dos/fatal_end.h"
 #include "dos/native/real_mode_layout.h"
 
         .code16
+
+# A report the start-up makes before any C++ can run: written to standard error (handle
+# 2) with 8086 instructions only, then the fatal end. `report_end` follows each report.
+.macro REPORT_AND_END report
+        movw $0x4000, %ax
+        movw $2, %bx
+        movw $(\report\()_end - \report), %cx
+        movw $\report, %dx
+        int $0x21
+        movw $(0x4c00 + KVASDORN_FATAL_STATUS), %ax
+        int $0x21
+.endm
 
         .section .text.start,"ax",@progbits
         .globl _start
@@ -38,13 +51,7 @@ _start:
         andw $0xF000, %ax
         jnz the_386
 not_386:
-        movw $0x4000, %ax
-        movw $2, %bx
-        movw $(not_386_report_end - not_386_report), %cx
-        movw $not_386_report, %dx
-        int $0x21
-        movw $(0x4c00 + KVASDORN_FATAL_STATUS), %ax
-        int $0x21
+        REPORT_AND_END not_386_report
 the_386:
         # DOS says in PSP 02h where the memory it gave us ends; the program needs all of
         # it up to the top of its stack.
@@ -68,13 +75,7 @@ the_386:
         int $0x21
 
 no_memory:
-        movw $0x4000, %ax
-        movw $2, %bx
-        movw $(no_memory_report_end - no_memory_report), %cx
-        movw $no_memory_report, %dx
-        int $0x21
-        movw $(0x4c00 + KVASDORN_FATAL_STATUS), %ax
-        int $0x21
+        REPORT_AND_END no_memory_report
 
         .section .rodata.no_memory,"a",@progbits
 no_memory_report:

@@ -24,7 +24,6 @@ constexpr std::uint8_t kDenyWrite = 0x20;
 constexpr std::uint8_t kReadAccess = 0;
 constexpr std::uint8_t kWriteAccess = 1;
 constexpr std::uint8_t kReadWriteAccess = 2;
-constexpr std::uint16_t kInvalidAccessCode = 0x0C;
 constexpr std::uint16_t kReadOnlyAttribute = 0x01;
 constexpr std::uint16_t kDeviceIsStandardInput = 0x01;
 constexpr std::uint16_t kDeviceIsNull = 0x04;
@@ -160,7 +159,7 @@ Outcome<Handle> PosixHost::OpenFile(std::string_view path, std::uint8_t access) 
       flags = O_RDWR;
       break;
     default:
-      return {0, Refuse(kInvalidAccessCode)};
+      return {0, Refuse(kInvalidAccess)};
   }
   Outcome<HostName> name = MapForFile(path);
   if (name.Failed()) return {0, name.error};

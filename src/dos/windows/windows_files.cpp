@@ -14,8 +14,6 @@
 namespace kvasdorn::dos::windows {
 namespace {
 
-constexpr std::uint16_t kInvalidHandle = 6;
-constexpr std::uint16_t kInvalidAccess = 12;
 constexpr std::uint8_t kDriveC = 2;
 
 // The access byte of function 3Dh: the access in its low bits, the sharing above.
