@@ -26,6 +26,16 @@ struct ZeroEndedPath {
   bool fits = false;
 };
 
+// Functions 3Fh and 40h take the same registers: the handle, the count and the bytes.
+Registers ByteTransfer(std::uint16_t function, Handle handle, const void* bytes,
+                       std::size_t count) {
+  Registers registers = OwnRegisters(function);
+  registers.ebx = handle;
+  registers.ecx = static_cast<std::uint16_t>(count);
+  registers.edx = NearOffset(bytes);
+  return registers;
+}
+
 // The EXEC parameter block of function 4Bh, 00h, as DOS reads it.
 struct [[gnu::packed]] ExecBlockLayout {
   std::uint16_t environment_segment;
@@ -80,11 +90,7 @@ std::uint16_t NativeHost::CloseFile(Handle handle) {
 }
 
 Outcome<std::uint16_t> NativeHost::ReadFile(Handle handle, std::span<std::uint8_t> into) {
-  Registers registers = OwnRegisters(0x3F00);
-  registers.ebx = handle;
-  registers.ecx = static_cast<std::uint16_t>(into.size());
-  registers.edx = NearOffset(into.data());
-  const Registers result = CallDos(registers);
+  const Registers result = CallDos(ByteTransfer(0x3F00, handle, into.data(), into.size()));
   return Answer<std::uint16_t>(result, Low16(result.eax));
 }
 
@@ -100,11 +106,7 @@ Outcome<std::uint16_t> NativeHost::WriteFile(Handle handle, std::span<const std:
     }
     return {static_cast<std::uint16_t>(bytes.size()), 0};
   }
-  Registers registers = OwnRegisters(0x4000);
-  registers.ebx = handle;
-  registers.ecx = static_cast<std::uint16_t>(bytes.size());
-  registers.edx = NearOffset(bytes.data());
-  const Registers result = CallDos(registers);
+  const Registers result = CallDos(ByteTransfer(0x4000, handle, bytes.data(), bytes.size()));
   return Answer<std::uint16_t>(result, Low16(result.eax));
 }
 
