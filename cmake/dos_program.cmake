@@ -17,18 +17,16 @@ function(kvasdorn_dos_program target com_name)
                      COMMENT "Writing ${com_name}.COM")
 endfunction()
 
-file(GLOB KVASDORN_DOS_RUNTIME CONFIGURE_DEPENDS src/dos/native/*.cpp src/dos/native/*.S)
+file(GLOB KVASDORN_DOS_RUNTIME CONFIGURE_DEPENDS src/dos/${KVASDORN_HOST}/*.cpp
+     src/dos/${KVASDORN_HOST}/*.S)
 # The runtime defines the memory functions themselves: the compiler must not turn their
 # loops back into calls to them.
 set_source_files_properties(src/dos/native/runtime.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
 
-file(GLOB KVASDORN_DOS_LOGIC CONFIGURE_DEPENDS
-     src/app/*.cpp src/process/*.cpp src/records/*.cpp src/dos/*.cpp)
-kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_DOS_LOGIC} ${KVASDORN_DOS_RUNTIME})
+kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_PROGRAM_SOURCES} ${KVASDORN_DOS_RUNTIME})
 
-# The DOSBox tests' own small DOS programs, on the same runtime.
-set(KVASDORN_DOS_TOOL_RUNTIME ${KVASDORN_DOS_RUNTIME} src/process/termination.cpp
-    src/process/trap_handlers.cpp src/process/console.cpp)
+# The DOSBox tests' own small DOS programs, on the same runtime and its fatal report.
+set(KVASDORN_DOS_TOOL_RUNTIME ${KVASDORN_DOS_RUNTIME} src/dos/fatal_report.cpp)
 kvasdorn_dos_program(dos_screen_dump SCRDUMP tests/dosbox/tools/screen_dump.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME})
 kvasdorn_dos_program(dos_vectors VECTORS tests/dosbox/tools/vectors.cpp

@@ -84,7 +84,7 @@ function(kvasdorn_release_archive target archive)
   endif()
 endfunction()
 
-if(KVASDORN_DOS)
+if(KVASDORN_HOST STREQUAL "native")
   set(com ${CMAKE_BINARY_DIR}/KVASDORN.COM)
   kvasdorn_release_archive(dos_zip ${CMAKE_BINARY_DIR}/dist/KVASDORN.ZIP DOS
     DEPENDS kvasdorn_com
@@ -113,7 +113,7 @@ if(KVASDORN_DOS)
             SOURCE/KVASDORN/SOURCES.ZIP ${sources})
   add_custom_target(dist)
   add_dependencies(dist dos_zip freedos_package)
-elseif(WIN32)
+elseif(KVASDORN_HOST STREQUAL "windows")
   kvasdorn_release_archive(windows_zip ${CMAKE_BINARY_DIR}/dist/kvasdorn-windows.zip
     DEPENDS kvasdorn
     ENTRIES kvasdorn.exe $<TARGET_FILE:kvasdorn>

@@ -5,6 +5,7 @@
 
 #include "process/termination.h"
 #include "sim/simulated_pc.h"
+#include "support/row_name.h"
 
 namespace kvasdorn {
 namespace {
@@ -193,9 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, TallScreenTest,
                                          TallScreenCase{"FiftyRowsCursorOnRow24", 50, 24},
                                          TallScreenCase{"FiftyRowsCursorAtTheBottom", 50, 49},
                                          TallScreenCase{"FortyThreeRowsCursorAtTheBottom", 43, 42}),
-                         [](const testing::TestParamInfo<TallScreenCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 }  // namespace
 }  // namespace kvasdorn

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoomCase{"LargeClustersNoOverflow", 0xFFFFFFFF, 0, {0x8000, 0x1FFFF}, false},
                     RoomCase{"LargestFileOnLargeClusters", 0xFFFFFFFF, 0, {0x8000, 0x20000}, true},
                     RoomCase{"DriveWithoutClusters", 5000, 0, {0, 0}, true}),
-    [](const testing::TestParamInfo<RoomCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST(ClustersOfTest, WholeClustersOnly) {
   EXPECT_EQ(ClustersOf(0, 512), 0u);

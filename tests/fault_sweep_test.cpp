@@ -9,6 +9,7 @@
 #include "fault_sweep/fault_plan.h"
 #include "fault_sweep/scenarios.h"
 #include "fault_sweep/sweep.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::sweep {
 namespace {
@@ -40,9 +41,7 @@ TEST_P(FaultSweepBoard, NoCallLiesBeyondTheCleanRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultSweep, FaultSweepBoard, testing::ValuesIn(SweepScenarios()),
-                         [](const testing::TestParamInfo<Scenario>& row) {
-                           return std::string(row.param.name);
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 }  // namespace
 }  // namespace kvasdorn::sweep

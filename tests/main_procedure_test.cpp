@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedLineCase{"LeadingBlank", " 2400", "9600"}, SpeedLineCase{"Empty", "", "9600"},
         SpeedLineCase{"AcceptedThenMore", "9600 BPS", "9600"},
         SpeedLineCase{"KbThenMore", "KBX", "9600"}),
-    [](const testing::TestParamInfo<SpeedLineCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST_F(MainProcedureTest, OnlyLineTwentyIsExamined) {
   std::vector<std::string> lines = DoorLines(33);
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"LongerAfter300", "3000", 8}, ExitCase{"Unknown144", "14400", 9},
                     ExitCase{"Kb", "KB", 9}, ExitCase{"TooShort", "30", 9},
                     ExitCase{"LeadingBlank", " 9600", 9}, ExitCase{"Empty", "", 9}),
-    [](const testing::TestParamInfo<ExitCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST_F(MainProcedureTest, LastLineWithoutLineEnd) {
   std::string door = AsDosText(DoorLines(32));
@@ -183,9 +183,7 @@ TEST_P(ShortDoorFileTest, StopsWithMessagesAndLeavesDoorFile) {
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortDoorFileTest,
                          testing::Values(ShortCase{"Empty", 0}, ShortCase{"Nineteen", 19},
                                          ShortCase{"Twenty", 20}, ShortCase{"Thirty", 30}),
-                         [](const testing::TestParamInfo<ShortCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(MainProcedureTest, MissingBoardDirectoryIsFatalBeforeChainOut) {
   pc_.SetCommandTail(" \\NOWHERE\\");
@@ -215,12 +213,12 @@ TEST_P(TrailingBlanksTest, BoardIsNamedWithoutThem) {
   EXPECT_EQ(pc_.Disk().File(kDoorFile), AsChainOut(WithSpeed(lines, "9600")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tails, TrailingBlanksTest,
-    testing::Values(TrailingBlanksCase{"OneBlankBeforeRedirection", " \\ZELK\\ "},
-                    TrailingBlanksCase{"SeveralBlanks", "   \\ZELK\\   "},
-                    TrailingBlanksCase{"AfterAnOptionGroup", "/X \\ZELK\\ "}),
-    [](const testing::TestParamInfo<TrailingBlanksCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Tails, TrailingBlanksTest,
+                         testing::Values(TrailingBlanksCase{"OneBlankBeforeRedirection",
+                                                            " \\ZELK\\ "},
+                                         TrailingBlanksCase{"SeveralBlanks", "   \\ZELK\\   "},
+                                         TrailingBlanksCase{"AfterAnOptionGroup", "/X \\ZELK\\ "}),
+                         ::kvasdorn::testing_support::RowName());
 
 // Blanks inside the text stay: they end the door file's name.
 TEST_F(MainProcedureTest, BlankInsideParameterStillNamesNoFile) {
@@ -263,16 +261,16 @@ TEST_P(CutNameTest, NameWithMoreAfterItsEndIsRefused) {
   EXPECT_EQ(pc_.Disk().Files().size(), 2u) << "nothing created";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, CutNameTest,
-    testing::Values(CutNameCase{"HighByteInDirectory", "\\Z\xE9LK\\", "C:\\Z"},
-                    CutNameCase{"BlankInDirectory", "\\Z LK\\", "C:\\Z"},
-                    CutNameCase{"PlusInDirectory", "\\Z+LK\\", "C:\\Z"},
-                    CutNameCase{"CommaInDirectory", "\\ZE,LK\\", "C:\\ZE"},
-                    CutNameCase{"QuoteAfterDoorFileName", "\\ZELK\\CHAIN.TXT\"",
-                                "C:\\ZELK\\CHAIN.TXT"},
-                    CutNameCase{"SemicolonAfterName", "\\ZELK\\CHAIN;", "C:\\ZELK\\CHAIN"}),
-    [](const testing::TestParamInfo<CutNameCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, CutNameTest,
+                         testing::Values(CutNameCase{"HighByteInDirectory", "\\Z\xE9LK\\", "C:\\Z"},
+                                         CutNameCase{"BlankInDirectory", "\\Z LK\\", "C:\\Z"},
+                                         CutNameCase{"PlusInDirectory", "\\Z+LK\\", "C:\\Z"},
+                                         CutNameCase{"CommaInDirectory", "\\ZE,LK\\", "C:\\ZE"},
+                                         CutNameCase{"QuoteAfterDoorFileName",
+                                                     "\\ZELK\\CHAIN.TXT\"", "C:\\ZELK\\CHAIN.TXT"},
+                                         CutNameCase{"SemicolonAfterName", "\\ZELK\\CHAIN;",
+                                                     "C:\\ZELK\\CHAIN"}),
+                         ::kvasdorn::testing_support::RowName());
 
 // A close that DOS refuses may hide a write that never reached the disk: CHAIN.OUT must
 // not be installed then. Its close is the second (the door file's comes first).
@@ -358,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"COMSPEC=C:\\COMMAND.COM"},
             dos::kGeneralFailure,
             "QV: CHAIN.TXT not updated: COMSPEC program not started (DOS error 31)\r\n"}),
-    [](const testing::TestParamInfo<CopyNotStartedCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 // A board directory deep enough that the door file's name runs to `length` characters of
 // parameter: C:\ then directories, ending in a backslash. Below 4 characters, a directory
@@ -426,9 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, DosVersionTest,
                                          DosVersionCase{"MajorOneRunsAsDosTwo", 1, 0, 6},
                                          DosVersionCase{"DosTwo", 2, 0, 6},
                                          DosVersionCase{"Dos330", 3, 30, 6}),
-                         [](const testing::TestParamInfo<DosVersionCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // A Ctrl-C typed during the pass waits in the keyboard buffer (DOS's file calls never
 // look): the program must find it before the COPY does, and stop with a status no batch
@@ -517,7 +513,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    pc.AddFault({Service::SeekFileEnd, 1, dos::kGeneralFailure});
                                  },
                                  true}),
-    [](const testing::TestParamInfo<CopyRoomCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST_F(MainProcedureTest, RoomIsAskedOfTheDoorFilesDrive) {
   pc_.Disk().AddFile("A:\\ZELK\\CHAIN.TXT", AsDosText(DoorLines(33)));

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockRow{"EndsAtTheSegmentsEnd", kProgram + 0xFC0, 1024, 0xFC00},
                     BlockRow{"EndsOneParagraphPast", kProgram + 0xFC1, 1024, std::nullopt},
                     BlockRow{"StartsPastTheSegment", kProgram + 0x1000, 16, std::nullopt}),
-    [](const testing::TestParamInfo<BlockRow>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 struct ReachRow {
   std::string name;
@@ -58,9 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, EnvironmentReachTest,
                                          ReachRow{"LargestDosAllows", 'M', 0x800, 0x8000},
                                          ReachRow{"LargerBlockReadTo32KiB", 'M', 0x1000, 0x8000},
                                          ReachRow{"NoControlBlockBefore", 0x00, 0x10, 0x8000}),
-                         [](const testing::TestParamInfo<ReachRow>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {
   FileControlBlock fcb;
@@ -98,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProcessorRow{"Intel80486", 0x0202, 0x7202, true},
                     ProcessorRow{"VirtualModeWithIoplFixed", 0x3002, 0x7002, true},
                     ProcessorRow{"VirtualModeNestedTaskOnly", 0x0002, 0x4002, true}),
-    [](const testing::TestParamInfo<ProcessorRow>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST(AllocationStrategyTest, OnlyTheStrategiesDosKnows) {
   for (const std::uint16_t strategy : {0x00, 0x01, 0x02, 0x40, 0x41, 0x42, 0x80, 0x81, 0x82}) {

@@ -84,9 +84,7 @@ TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(LetteredRuns()),
-                         [](const testing::TestParamInfo<LetteredRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // Each letter on a door file of this board's own making, against the run without it.
 struct LetterCase {

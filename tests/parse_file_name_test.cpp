@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"LongNameCut", "ABCDEFGHIJ.EXTRA\r", 0, "ABCDEFGH", "EXT", 16},
                     ParseCase{"LeadingSeparatorSkipped", ", X\r", 0, "X       ", "   ", 3},
                     ParseCase{"StarFillsWithQuestionMarks", "AB*.C\r", 0, "AB??????", "C  ", 5}),
-    [](const testing::TestParamInfo<ParseCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 }  // namespace
 }  // namespace kvasdorn::dos

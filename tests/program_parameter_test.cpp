@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"DigitEndsGroupAtOnce", "/9\\ZELK\\", "9\\ZELK\\", ""},
         TailCase{"SecondSlashEndsGroup", "/A/B x", "/B x", "A"}, TailCase{"LoneSlash", "/", "", ""},
         TailCase{"TextEndsAtFirstCr", " AB\rCD", "AB", ""}),
-    [](const testing::TestParamInfo<TailCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST(ProgramParameterLimitsTest, ReadsNoFurtherThanDosTailRoom) {
   std::string tail(200, 'x');  // no CR within the 127 bytes DOS keeps

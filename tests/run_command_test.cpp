@@ -13,6 +13,8 @@ namespace {
 
 using ::kvasdorn::testing_support::PrintTo;
 
+using dos::kDivideErrorVector;
+using dos::kOverflowVector;
 using sim::Service;
 
 constexpr RequestLocation kHere{0x00C8};
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvironmentCase{"AfterOtherEntries",
                                     {"A=1", "B=", "COMSPEC=D:\\4DOS.COM"},
                                     "D:\\4DOS.COM"}),
-    [](const testing::TestParamInfo<EnvironmentCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST(ComspecLimitTest, PathLongerThanTheWorkAreaIsNotStarted) {
   sim::SimulatedPc pc;
@@ -263,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          {"COMSPEC=C:\\" + std::string(252, 'P')},
                                          "C:\\" + std::string(252, 'P')},
                     LargeEnvironmentCase{"NoneIn31KiB", Variables(31 * 1024), ""}),
-    [](const testing::TestParamInfo<LargeEnvironmentCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 // The environment stays where the host keeps it: the search takes in no more of it than
 // the beginning of the entry it wants.

@@ -23,8 +23,8 @@ std::string Report(std::string_view message, std::string_view offset) {
 }
 
 void ExpectTrapsPutBack(const sim::SimulatedPc& pc) {
-  EXPECT_EQ(pc.Vector(kDivideErrorVector), pc.OriginalVector(kDivideErrorVector));
-  EXPECT_EQ(pc.Vector(kOverflowVector), pc.OriginalVector(kOverflowVector));
+  EXPECT_EQ(pc.Vector(dos::kDivideErrorVector), pc.OriginalVector(dos::kDivideErrorVector));
+  EXPECT_EQ(pc.Vector(dos::kOverflowVector), pc.OriginalVector(dos::kOverflowVector));
 }
 
 struct UsageCase {
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"OptionsOnly", "/XYZ"}, UsageCase{"TwoCharactersAndBlanks", " AB  "},
                     UsageCase{"OptionWordOnly", " /ST"},
                     UsageCase{"OptionWordAndTwoCharacters", " /ST C: "}),
-    [](const testing::TestParamInfo<UsageCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST(StartUpTest, StepsRunInOrder) {
   sim::SimulatedPc pc;

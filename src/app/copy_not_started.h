@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "process/bounded_text.h"
+#include "dos/bounded_text.h"
 #include "process/process_state.h"
 #include "process/run_command.h"
 
 namespace kvasdorn {
 
-using CopyNotStartedLine = BoundedText<96>;
+using CopyNotStartedLine = dos::BoundedText<96>;
 
 // The line, CR LF included, for the start of the interpreter at `path` (nothing: no
 // COMSPEC entry) that met with DOS's `start_error` (not 0).

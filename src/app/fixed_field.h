@@ -2,34 +2,29 @@
 // the field's end, and what no piece reaches keeps its zero bytes.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
+
+#include "dos/bounded_text.h"
 
 namespace kvasdorn {
 
 template <std::size_t Width>
 class FixedField {
  public:
-  void Append(std::string_view piece) {
-    const std::size_t taken = std::min(piece.size(), Width - used_);
-    std::copy_n(piece.begin(), taken, chars_.begin() + static_cast<std::ptrdiff_t>(used_));
-    used_ += taken;
-  }
+  void Append(std::string_view piece) { text_.Append(piece); }
 
   // The characters before the first zero byte, or the whole field when it has none.
   std::string_view UpToFirstZero() const {
-    const std::string_view all(chars_.data(), Width);
+    const std::string_view all(text_.Storage().data(), Width);
     return all.substr(0, all.find('\0'));
   }
 
-  std::span<const char> Chars() const { return chars_; }
+  std::span<const char> Chars() const { return text_.Storage(); }
 
  private:
-  std::array<char, Width> chars_{};
-  std::size_t used_ = 0;
+  dos::BoundedText<Width> text_;
 };
 
 }  // namespace kvasdorn

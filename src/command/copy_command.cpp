@@ -96,7 +96,7 @@ std::optional<Failure> Open(std::string_view source, std::string_view working_di
   if (!name.value.exists) return Failure{CopyFailureLine(dos::kFileNotFound, source)};
   if (name.value.is_directory) return Failure{CopyFailureLine(dos::kAccessDenied, source)};
   const dos::Outcome<RegularFile> opened =
-      dos::posix::OpenRegularFile(name.value.path, O_RDONLY, 0, dos::posix::ErrnoContext::kFile,
+      dos::posix::OpenRegularFile(name.value.path, O_RDONLY, 0, dos::posix::ErrnoContext::File,
                                   dos::posix::SeenAs(true, name.value.status));
   if (opened.Failed()) return Failure{CopyFailureLine(opened.error, source)};
   file = opened.value;

@@ -125,7 +125,7 @@ Attempt FillTemporary(int source, TemporaryFile& temporary, const LinkTarget& ta
   if (fchmod(descriptor, attributes.mode) != 0) return {FileError(errno)};
   if (std::uint16_t failed = Flush(descriptor)) return {failed};
   if (int named = temporary.Name(); named != 0) {
-    return {DosErrorFromErrno(named, ErrnoContext::kCreatingFile)};
+    return {DosErrorFromErrno(named, ErrnoContext::CreatingFile)};
   }
   if (int closed = temporary.Close(); closed != 0) return {WriteError(closed)};
   return {};
@@ -180,7 +180,7 @@ Replacement ReplaceFile(int source, const LinkTarget& target) {
       const Attempt attempt = ReplaceAtomically(source, target, temporary, directory);
       if (!attempt.in_place) return {attempt.dos_error, {}};
     } else if (!target.exists) {
-      return {DosErrorFromErrno(temporary.error(), ErrnoContext::kCreatingFile), {}};
+      return {DosErrorFromErrno(temporary.error(), ErrnoContext::CreatingFile), {}};
     }
     // A directory closed to the user does not stop DOS's COPY writing a file they may
     // write. The temporary file goes first, and gives back its room.

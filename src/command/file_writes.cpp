@@ -12,7 +12,7 @@
 namespace kvasdorn::command {
 
 std::uint16_t FileError(int host_error) {
-  return dos::posix::DosErrorFromErrno(host_error, dos::posix::ErrnoContext::kFile);
+  return dos::posix::DosErrorFromErrno(host_error, dos::posix::ErrnoContext::File);
 }
 
 std::uint16_t WriteError(int host_error) {

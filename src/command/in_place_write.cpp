@@ -49,10 +49,10 @@ dos::Outcome<RegularFile> OpenDestination(const LinkTarget& target, bool& readab
   constexpr int kNoLink = O_NOFOLLOW;
   readable = true;
   dos::Outcome<RegularFile> opened =
-      OpenRegularFile(target.path, O_RDWR | kNoLink, 0, dos::posix::ErrnoContext::kFile);
+      OpenRegularFile(target.path, O_RDWR | kNoLink, 0, dos::posix::ErrnoContext::File);
   if (opened.error != dos::kAccessDenied) return opened;
   readable = false;
-  return OpenRegularFile(target.path, O_WRONLY | kNoLink, 0, dos::posix::ErrnoContext::kFile);
+  return OpenRegularFile(target.path, O_WRONLY | kNoLink, 0, dos::posix::ErrnoContext::File);
 }
 
 class InPlaceWrite {

@@ -113,11 +113,11 @@ bool TemporaryFile::OpenUnnamed() {
   descriptor_ = open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kOwnerOnly);
   if (descriptor_ < 0) return false;
   if (MayLinkByDescriptor()) {
-    naming_ = Naming::kByDescriptor;
+    naming_ = Naming::ByDescriptor;
     return true;
   }
   if (access(ProcessPath().c_str(), F_OK) == 0) {
-    naming_ = Naming::kThroughProcess;
+    naming_ = Naming::ThroughProcess;
     return true;
   }
   close(descriptor_);
@@ -140,7 +140,7 @@ bool TemporaryFile::MayLinkByDescriptor() const {
 
 int TemporaryFile::LinkUnnamed(const std::string& path) const {
 #ifdef AT_EMPTY_PATH
-  if (naming_ == Naming::kByDescriptor) {
+  if (naming_ == Naming::ByDescriptor) {
     return linkat(descriptor_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
   }
 #endif

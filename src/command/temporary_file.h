@@ -29,7 +29,7 @@ class TemporaryFile {
 
  private:
   // How the unnamed file will get its name.
-  enum class Naming { kByDescriptor, kThroughProcess };
+  enum class Naming { ByDescriptor, ThroughProcess };
 
   bool OpenUnnamed();
   bool MayLinkByDescriptor() const;
@@ -41,7 +41,7 @@ class TemporaryFile {
   int descriptor_ = -1;
   int error_ = 0;
   bool renamed_ = false;
-  Naming naming_ = Naming::kThroughProcess;
+  Naming naming_ = Naming::ThroughProcess;
 };
 
 // Removes from `directory` the temporary files of copies that died before their rename:

@@ -16,14 +16,22 @@ using Handle = std::uint16_t;
 inline constexpr Handle kStandardOutput = 1;
 inline constexpr Handle kStandardError = 2;
 
+// The processor's traps the program handles itself: divide error and overflow (INTO).
+inline constexpr std::uint8_t kDivideErrorVector = 0;
+inline constexpr std::uint8_t kOverflowVector = 4;
+
 // DOS error numbers the program and its hosts name.
+inline constexpr std::uint16_t kInvalidFunction = 1;
 inline constexpr std::uint16_t kFileNotFound = 2;
 inline constexpr std::uint16_t kPathNotFound = 3;
 inline constexpr std::uint16_t kTooManyOpenFiles = 4;
 inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kInvalidHandle = 6;
 inline constexpr std::uint16_t kInsufficientMemory = 8;
+inline constexpr std::uint16_t kInvalidMemoryBlock = 9;
 inline constexpr std::uint16_t kBadEnvironment = 10;
 inline constexpr std::uint16_t kBadFormat = 11;
+inline constexpr std::uint16_t kInvalidAccess = 0x0C;
 inline constexpr std::uint16_t kInvalidDrive = 0x0F;
 inline constexpr std::uint16_t kWriteProtected = 0x13;
 inline constexpr std::uint16_t kDriveNotReady = 0x15;
@@ -162,7 +170,11 @@ class Dos {
   // 4Bh, 00h: `path` without its zero byte. Returns 0 once the child has ended, else
   // DOS's error for the failed start.
   virtual std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) = 0;
-  virtual std::uint16_t GetChildReturnCode() = 0;  // 4Dh
+  // 4Dh: the last child's return code in the low byte, and in the high byte how it ended
+  // (DOS's own types; POSIX says 01h, a break, for a child a signal ended; the others 0).
+  // DOS gives the word once: a second ask before the next child finds 0. Every host keeps
+  // it so (dos/child_return_code.h); the program asks once after each child.
+  virtual std::uint16_t GetChildReturnCode() = 0;
 
   // --- BIOS video (INT 10h) and the text screen ---
   virtual VideoMode GetVideoMode() = 0;                 // 0Fh

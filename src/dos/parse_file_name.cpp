@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dos/dos_text.h"
+#include "dos/drive_letter.h"
 
 namespace kvasdorn::dos {
 namespace {
@@ -66,8 +67,8 @@ std::size_t ParseFileNameIntoFcb(std::span<const std::uint8_t> text, FileControl
     SkipBlanks(cursor);
   }
   const std::uint8_t first = AsciiUpper(cursor.Peek());
-  if (first >= 'A' && first <= 'Z' && cursor.Peek(1) == ':') {
-    fcb.drive = static_cast<std::uint8_t>(first - 'A' + 1);
+  if (IsDriveLetter(static_cast<char>(first)) && cursor.Peek(1) == ':') {
+    fcb.drive = DriveOfLetter(static_cast<char>(first));
     cursor.Skip(2);
   }
   ParseField(cursor, fcb.name);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "dos/dos_text.h"
+#include "dos/fatal_end.h"
 #include "process/process_state.h"
 #include "process/termination.h"
 
@@ -155,7 +156,7 @@ void SetUpConsole(ProcessState& process, RequestLocation where) {
 
 void TakeConsoleMemory(ProcessState& process, RequestLocation where) {
   const dos::Outcome<dos::MemoryBlock> block = process.dos.AllocateMemory(kConsoleParagraphs);
-  if (block.Failed()) AbortProgram(process, "QV: Insufficient Memory", nullptr, where);
+  if (block.Failed()) AbortProgram(process, dos::kInsufficientMemoryMessage, nullptr, where);
   std::fill(block.value.bytes.begin(), block.value.bytes.end(), std::uint8_t{0});
   process.console.memory = block.value;
   process.console.memory_taken = true;

@@ -11,9 +11,6 @@
 
 namespace kvasdorn {
 
-inline constexpr std::uint8_t kDivideErrorVector = 0;
-inline constexpr std::uint8_t kOverflowVector = 4;
-
 struct SavedTraps {
   dos::FarPointer divide_error;
   dos::FarPointer overflow;

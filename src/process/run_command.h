@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "dos/bounded_text.h"
 #include "dos/dos.h"
-#include "process/bounded_text.h"
 #include "process/request_location.h"
 
 namespace kvasdorn {
@@ -38,7 +38,7 @@ CommandTail BuildCommandTail(std::optional<std::string_view> text);
 // Host paths are longer than DOS's 77 characters; past this the start is refused.
 inline constexpr std::size_t kLongestInterpreterPath = 255;
 // One character more than the longest path, so that a longer one shows as such.
-using InterpreterPath = BoundedText<kLongestInterpreterPath + 1>;
+using InterpreterPath = dos::BoundedText<kLongestInterpreterPath + 1>;
 
 // The value of the first entry that starts exactly "COMSPEC=", or nothing. There is no
 // default and no search: the value is used as it stands. The environment is read where

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "dos/dos_text.h"
+#include "dos/fatal_end.h"
 #include "process/console.h"
 #include "process/process_state.h"
 #include "process/trap_handlers.h"
@@ -13,50 +13,17 @@
 namespace kvasdorn {
 namespace {
 
-constexpr std::string_view kProgramName = "KVASDORN";
-constexpr std::string_view kSegment = "00";
-
-void AppendSubjectName(FatalReport& report, const RegisteredFile* subject) {
-  const std::optional<ShortNameText> name =
-      subject == nullptr ? std::nullopt : subject->ShortName();
-  report.Append(name ? name->View() : kUnopenedFile);
-}
-
-void AppendExpanded(FatalReport& report, std::string_view message, const RegisteredFile* subject) {
-  for (char c : message) {
-    if (c == '#') {
-      AppendSubjectName(report, subject);
-    } else {
-      report.Append(c);
-    }
-  }
-}
-
-void AppendHex4(FatalReport& report, std::uint16_t value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) report.Append(kDigits[(value >> shift) & 0xF]);
-}
-
-void AppendProgramName(FatalReport& report) {
-  for (char c : kProgramName) {
-    report.Append(dos::AsciiUpper(c));
-  }
-}
+constexpr char kSubjectMark = '#';
 
 }  // namespace
 
+// The subject's name is asked only of a message that shows it.
 FatalReport BuildFatalReport(std::string_view message, const RegisteredFile* subject,
                              RequestLocation where) {
-  FatalReport report("\r\n\n");
-  AppendExpanded(report, message, subject);
-  report.Append("\r\nError detected at offset ");
-  AppendHex4(report, where.offset);
-  report.Append(" in segment ");
-  report.Append(kSegment);
-  report.Append(" of program ");
-  AppendProgramName(report);
-  report.Append("\r\n");
-  return report;
+  const bool shows_subject = message.find(kSubjectMark) != std::string_view::npos;
+  const std::optional<ShortNameText> name =
+      subject == nullptr || !shows_subject ? std::nullopt : subject->ShortName();
+  return dos::BuildFatalReport(message, name ? name->View() : kUnopenedFile, where.offset);
 }
 
 namespace {
@@ -97,10 +64,10 @@ void AbortProgram(ProcessState& process, std::string_view message, const Registe
                   RequestLocation where) {
   if (process.fatal_mark) {
     PutBackTraps(process);
-    EndProcess(process, kFatalReturnCode);
+    EndProcess(process, dos::kFatalReturnCode);
   }
   process.fatal_mark = true;
-  process.return_code = kFatalReturnCode;
+  process.return_code = dos::kFatalReturnCode;
   WriteToStandardError(process, BuildFatalReport(message, subject, where).View());
   StopProgram(process, where);
 }

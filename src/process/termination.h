@@ -9,20 +9,16 @@
 #include <optional>
 #include <string_view>
 
-#include "process/bounded_text.h"
+#include "dos/bounded_text.h"
+#include "dos/fatal_report.h"
 #include "process/request_location.h"
+#include "records/file_name.h"
 
 namespace kvasdorn {
 
 struct ProcessState;
 
-inline constexpr std::uint16_t kFatalReturnCode = 99;
-
 enum class CloseKind { OrdinaryClose, FinalClose };
-
-// "C:CHAIN.TXT": drive, ":", a name of up to 8 and an extension of up to 3 characters.
-inline constexpr std::size_t kLongestShortName = 14;
-using ShortNameText = BoundedText<kLongestShortName>;
 
 // A record file as the stop and the report see it. Record files (records/record_file.h)
 // build on this layer and end the program through AbortProgram when a call fails; the
@@ -65,12 +61,10 @@ class FileRegistry {
 
 inline constexpr std::string_view kUnopenedFile = "<UNOPENED-FILE>";
 
+using dos::FatalReport;
+
 // The message with '#' replaced by the subject's short name, framed by the lines that
 // say where the program stopped.
-// Room for the longest message the program has, with its subject expanded.
-inline constexpr std::size_t kLongestFatalReport = 192;
-using FatalReport = BoundedText<kLongestFatalReport>;
-
 FatalReport BuildFatalReport(std::string_view message, const RegisteredFile* subject,
                              RequestLocation where);
 

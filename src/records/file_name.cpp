@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dos/dos_text.h"
+#include "dos/drive_letter.h"
 
 namespace kvasdorn {
 namespace {
@@ -86,7 +87,8 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
   const std::string_view field(field_chars.data(), field_chars.size());
   const bool drive_given = NamesDrive(field_chars);
   const char drive_letter =
-      drive_given ? AsciiUpper(field[0]) : static_cast<char>('A' + current_drive);
+      drive_given ? AsciiUpper(field[0])
+                  : dos::LetterOfDrive(static_cast<std::uint8_t>(current_drive + dos::kDriveA));
   const std::size_t path_start = drive_given ? 2 : 0;
 
   const std::string_view path =
@@ -120,7 +122,7 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
   AppendLowered(resolved.dos_path, name);
   resolved.dos_path.Append(kExtensionMark);
   AppendLowered(resolved.dos_path, extension);
-  resolved.parts.drive = static_cast<std::uint8_t>(drive_letter - 'A' + 1);
+  resolved.parts.drive = dos::DriveOfLetter(drive_letter);
   resolved.parts.name = Padded<kNamePartLength>(name);
   resolved.parts.extension = Padded<kExtensionPartLength>(extension);
   return resolved;
@@ -128,7 +130,7 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
 
 ShortNameText ShortNameOf(const NameParts& parts) {
   ShortNameText text;
-  text.Append(static_cast<char>('A' + parts.drive - 1));
+  text.Append(dos::LetterOfDrive(parts.drive));
   text.Append(kDriveMark);
   AppendUpper(text, Trimmed(parts.name));
   const std::string_view extension = Trimmed(parts.extension);

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "process/bounded_text.h"
-#include "process/termination.h"
+#include "dos/bounded_text.h"
 
 namespace kvasdorn {
 
@@ -18,7 +18,11 @@ inline constexpr std::size_t kMaxDirectoryLength = 63;
 // "c:", the directory, the name, "." and the extension.
 inline constexpr std::size_t kLongestDosPath =
     2 + kMaxDirectoryLength + kNamePartLength + 1 + kExtensionPartLength;
-using DosPath = BoundedText<kLongestDosPath>;
+using DosPath = dos::BoundedText<kLongestDosPath>;
+
+// "C:CHAIN.TXT": drive, ":", a name of up to 8 and an extension of up to 3 characters.
+inline constexpr std::size_t kLongestShortName = 2 + kNamePartLength + 1 + kExtensionPartLength;
+using ShortNameText = dos::BoundedText<kLongestShortName>;
 
 // Drive, name and extension as an open recorded them, each padded with spaces.
 struct NameParts {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/bounded_text.h"
 #include "dos/dos.h"
-#include "process/bounded_text.h"
 
 namespace kvasdorn {
 
@@ -47,7 +47,7 @@ FileStatus MapDosError(dos::Dos& dos);
 bool EndsProgram(FileStatus status);
 
 // "QV: File status 92 on #", the '#' standing for the file's short name.
-using AbortMessageText = BoundedText<24>;
+using AbortMessageText = dos::BoundedText<24>;
 AbortMessageText AbortMessage(FileStatus status);
 
 }  // namespace kvasdorn

@@ -12,6 +12,7 @@
 #include "e2e/e2e_support.h"
 #include "support/board_fixtures.h"
 #include "support/door_text.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::dosbox {
 namespace {
@@ -397,9 +398,7 @@ TEST_P(CompleteRunTest, SameFilesAndStatusAsPosix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CompleteRunTest, testing::ValuesIn(CompleteRuns()),
-                         [](const testing::TestParamInfo<CompleteRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // The program runs under first fit and leaves the caller's strategy as it found it.
 TEST_F(KvasdornDosboxTest, AllocationStrategyIsTheCallersAgain) {
@@ -428,9 +427,7 @@ TEST_P(ShownRunTest, ScreenShowsWhatPosixWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ShownRunTest, testing::ValuesIn(ShownRuns()),
-                         [](const testing::TestParamInfo<ShownRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 class RedirectedRunTest : public KvasdornDosboxTest,
                           public testing::WithParamInterface<ShownRun> {};
@@ -446,9 +443,7 @@ TEST_P(RedirectedRunTest, MessagesGoToTheFileReportsToTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, RedirectedRunTest, testing::ValuesIn(RedirectedRuns()),
-                         [](const testing::TestParamInfo<ShownRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 class RedirectedCompleteRunTest : public KvasdornDosboxTest,
                                   public testing::WithParamInterface<RedirectedCompleteRun> {};
@@ -471,9 +466,7 @@ TEST_P(RedirectedCompleteRunTest, BlankBeforeRedirectionChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, RedirectedCompleteRunTest,
                          testing::ValuesIn(RedirectedCompleteRuns()),
-                         [](const testing::TestParamInfo<RedirectedCompleteRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 class OtherBoardTest : public KvasdornDosboxTest,
                        public testing::WithParamInterface<OtherBoardRun> {};
@@ -491,9 +484,7 @@ TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(OtherBoardRuns()),
-                         [](const testing::TestParamInfo<OtherBoardRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 class NoInterpreterTest : public KvasdornDosboxTest,
                           public testing::WithParamInterface<NoInterpreterRun> {};
@@ -511,9 +502,7 @@ TEST_P(NoInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Comspec, NoInterpreterTest, testing::ValuesIn(NoInterpreterRuns()),
-                         [](const testing::TestParamInfo<NoInterpreterRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // DOSBox keeps no read-only attribute (after ATTRIB +R its COPY still replaces the
 // file): the host's refusal to write the file is what it passes on to COPY.

@@ -79,9 +79,7 @@ TEST_P(NodeDoorFiles, NextCallerIsSeenThroughTheBoardsName) {
 INSTANTIATE_TEST_SUITE_P(Names, NodeDoorFiles,
                          testing::Values(OtherNameRow{"SymbolicLink", OtherName::kSymbolicLink},
                                          OtherNameRow{"HardLink", OtherName::kHardLink}),
-                         [](const testing::TestParamInfo<OtherNameRow>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // root:users, mode 0664, node users in users: each node in turn installs the door file.
 TEST_F(BoardSetUpTest, BoardSharedByGroupStaysOpenToTheNextNode) {

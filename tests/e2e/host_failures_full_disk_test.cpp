@@ -116,15 +116,16 @@ TEST_P(FullDiskTest, ReportsStatus34AndLeavesDoorFileAlone) {
   EXPECT_EQ(ListDirectory(Node()), node);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Disks, FullDiskTest,
-    testing::Values(
-        FullDiskCase{"FullBeforeFirstBlockOfTheFirstLines", true, DoorSize::kSeveralBlocks, "0090"},
-        FullDiskCase{"FillsWhileRemainingLinesAreWritten", false, DoorSize::kBeyondFreeSpace,
-                     "00A8"},
-        FullDiskCase{"FillsAtTheCloseOfChainOut", false, DoorSize::kLastBlockOverflows, "00BA"},
-        FullDiskCase{"FullWhenTheStopClosesAfterAShortDoorFile", true, DoorSize::kShort, "0078"}),
-    [](const testing::TestParamInfo<FullDiskCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest,
+                         testing::Values(FullDiskCase{"FullBeforeFirstBlockOfTheFirstLines", true,
+                                                      DoorSize::kSeveralBlocks, "0090"},
+                                         FullDiskCase{"FillsWhileRemainingLinesAreWritten", false,
+                                                      DoorSize::kBeyondFreeSpace, "00A8"},
+                                         FullDiskCase{"FillsAtTheCloseOfChainOut", false,
+                                                      DoorSize::kLastBlockOverflows, "00BA"},
+                                         FullDiskCase{"FullWhenTheStopClosesAfterAShortDoorFile",
+                                                      true, DoorSize::kShort, "0078"}),
+                         ::kvasdorn::testing_support::RowName());
 
 // A file-size limit (ulimit -f, as limits.conf may give a board's users) is a disk that
 // is full for this one file: the write fails, it does not kill the program.

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "COMSPEC names no program (DOS error 11)"},
                     ComspecCase{"ScriptWithoutExecBits", Comspec::kScriptWithoutExecBits,
                                 "COMSPEC program access denied (DOS error 5)"}),
-    [](const testing::TestParamInfo<ComspecCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 // --- An interpreter killed while it copies ---
 

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Neither is spelled as the program asks: the first in byte order wins.
                     SpellingCase{"NeitherAsAskedFirstInByteOrder", "ZELK/Chain.txt",
                                  "ZELK/cHAIN.TXT", "ZELK"}),
-    [](const testing::TestParamInfo<SpellingCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST_F(HostileSetupTest, CopyInstallsTheChainOutThatWasWritten) {
   WriteFile(dir_ / "ZELK/CHAIN.TXT", AsDosText(kRead));
@@ -141,9 +141,7 @@ TEST_P(ChainOutLinkTest, IsRefusedAndTheDoorFileKept) {
 
 INSTANTIATE_TEST_SUITE_P(Links, ChainOutLinkTest,
                          testing::Values(LinkCase{"Symbolic", true}, LinkCase{"Hard", false}),
-                         [](const testing::TestParamInfo<LinkCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // --- Devices and FIFOs where the program's files belong ---
 
@@ -171,9 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, SpecialChainOutTest,
                          testing::Values(SpecialCase{"NullDevice", "/dev/null"},
                                          SpecialCase{"ZeroDevice", "/dev/zero"},
                                          SpecialCase{"Fifo", ""}),
-                         [](const testing::TestParamInfo<SpecialCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(HostileSetupTest, FifoAsDoorFileIsRefusedWithoutBlocking) {
   ASSERT_EQ(mkfifo((dir_ / "ZELK/CHAIN.TXT").c_str(), 0644), 0);

@@ -13,12 +13,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -189,7 +191,7 @@ const NotAQueryRow kNotAQueryRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, NotAQuery, ::testing::ValuesIn(kNotAQueryRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 struct UnknownRow {
   const char* name;
@@ -215,7 +217,7 @@ const UnknownRow kUnknownRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, UnknownCommands, ::testing::ValuesIn(kUnknownRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // --- Copying ---
 
@@ -244,6 +246,21 @@ TEST_F(KvasdornCommand, ReplacesTheProgramsDoorFile) {
 // Nothing fails an fsync here, so the order of the calls is watched: the new contents must
 // be flushed before they take the old file's name, or a crash could leave the name on an
 // empty file, and the directory after the rename.
+// CI must see the traced tests run: there (CI=true, or KVASDORN_REQUIRE_STRACE=1) a
+// missing strace fails them instead of skipping them.
+bool StraceRequired() {
+  const char* ci = std::getenv("CI");
+  const char* required = std::getenv("KVASDORN_REQUIRE_STRACE");
+  return (ci != nullptr && std::string_view(ci) == "true") ||
+         (required != nullptr && std::string_view(required) == "1");
+}
+
+#define SKIP_WITHOUT_STRACE(reason)                \
+  do {                                             \
+    if (StraceRequired()) FAIL() << "CI: " reason; \
+    GTEST_SKIP() << reason;                        \
+  } while (false)
+
 std::optional<std::string> FindStrace() {
   for (const char* candidate : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"}) {
     if (access(candidate, X_OK) == 0) return candidate;
@@ -253,7 +270,7 @@ std::optional<std::string> FindStrace() {
 
 TEST_F(KvasdornCommand, NewContentsAreFlushedBeforeTheyTakeTheNameAndTheDirectoryAfter) {
   const std::optional<std::string> strace = FindStrace();
-  if (!strace) GTEST_SKIP() << "strace is not installed: the order of fsync and rename unseen";
+  if (!strace) SKIP_WITHOUT_STRACE("strace is not installed: the order of fsync and rename unseen");
   WriteFile(dir_ / "CHAIN.OUT", AllBytes());
   WriteFile(dir_ / "CHAIN.TXT", "old door file\r\n");
   const std::string trace = dir_ / "trace.log";
@@ -345,7 +362,7 @@ const UmaskRow kUmaskRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, NewFileModes, ::testing::ValuesIn(kUmaskRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(KvasdornCommand, CaseInsensitiveSourceAndDestination) {
   WriteFile(dir_ / "Chain.Out", "new");
@@ -467,7 +484,7 @@ const FailureRow kFailureRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CopyFailures, ::testing::ValuesIn(kFailureRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // --- Only regular files are copied, and the copy never waits on a FIFO ---
 
@@ -508,7 +525,7 @@ const SpecialRow kSpecialRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SpecialFiles, ::testing::ValuesIn(kSpecialRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // The program writes the lower-case spelling first; the COPY line names it in upper case.
 TEST_F(KvasdornCommand, OfTwoSpellingsCopiesTheOneTheProgramFinds) {
@@ -570,7 +587,7 @@ const AcceptedRow kAcceptedRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, AcceptedLines, ::testing::ValuesIn(kAcceptedRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // Inside quotes a "/" begins no switch; the name mapping then reads it as DOS does, as a
 // separator.
@@ -641,7 +658,7 @@ const LinkRow kLinkRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, LinkedDestinations, ::testing::ValuesIn(kLinkRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // A link that leads nowhere names where it ends, creates nothing and changes no link.
 struct BrokenLinkRow {
@@ -681,7 +698,7 @@ const BrokenLinkRow kBrokenLinkRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, BrokenLinks, ::testing::ValuesIn(kBrokenLinkRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // Written in place: every name sees the whole new contents and it stays one file.
 struct HardLinkRow {
@@ -719,7 +736,7 @@ const HardLinkRow kHardLinkRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HardLinkedDestinations, ::testing::ValuesIn(kHardLinkRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // A door file bound into a container's directory is a mount point, which no rename may
 // replace: it is written in place, and the file it shows is what changes.
@@ -796,7 +813,7 @@ TEST_P(CarriedAttributes, SurviveTheCopy) {
   const CarriedRow& row = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << "an ACL for another user and a run as them need root";
   const std::optional<std::string> strace = FindStrace();
-  if (!row.injections.empty() && !strace) GTEST_SKIP() << "strace is not installed";
+  if (!row.injections.empty() && !strace) SKIP_WITHOUT_STRACE("strace is not installed");
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   MakeDirectory(dir_ / "ZELK", 0777);
   const std::string door = dir_ / "ZELK/CHAIN.TXT";
@@ -838,7 +855,7 @@ const CarriedRow kCarriedRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CarriedAttributes, ::testing::ValuesIn(kCarriedRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // --- A file-size limit (ulimit -f) is a full disk, not the end of the copy ---
 
@@ -893,7 +910,7 @@ const FileSizeLimitRow kFileSizeLimitRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, FileSizeLimits, ::testing::ValuesIn(kFileSizeLimitRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // --- Temporary files that killed copies left ---
 
@@ -984,7 +1001,8 @@ INSTANTIATE_TEST_SUITE_P(Users, StaleTemporaries, ::testing::Values(false, true)
 // next copy into the directory takes it away.
 TEST_F(KvasdornCommand, CopyKilledAtTheRenameLeavesARecognisedFileTheNextCopyRemoves) {
   constexpr const char* kStrace = "/usr/bin/strace";
-  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "needs strace to stop the copy at its rename";
+  if (access(kStrace, X_OK) != 0)
+    SKIP_WITHOUT_STRACE("needs strace to stop the copy at its rename");
   MakeDirectory(dir_ / "ZELK");
   WriteFile(dir_ / "ZELK/CHAIN.TXT", "old");
   WriteFile(dir_ / "CHAIN.OUT", "new");
@@ -1033,7 +1051,7 @@ class TemporaryNaming : public KvasdornCommand, public ::testing::WithParamInter
 
 TEST_P(TemporaryNaming, LeavesOnlyTheCopy) {
   constexpr const char* kStrace = "/usr/bin/strace";
-  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "needs strace to refuse the calls";
+  if (access(kStrace, X_OK) != 0) SKIP_WITHOUT_STRACE("needs strace to refuse the calls");
   MakeDirectory(dir_ / "ZELK");
   WriteFile(dir_ / "CHAIN.OUT", "new");
   const std::string trace = dir_ / "trace";
@@ -1067,7 +1085,7 @@ const NamingRow kNamingRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, TemporaryNaming, ::testing::ValuesIn(kNamingRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // --- Refusals that need an unprivileged user ---
 
@@ -1180,7 +1198,7 @@ const SharedGroupRow kSharedGroupRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SharedBoards, ::testing::ValuesIn(kSharedGroupRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 // A sticky directory lets only a file's owner rename it away; a node user who may write
 // the file is written in place, as DOS's COPY would, and one who may not is refused.
@@ -1276,7 +1294,7 @@ const StickyRow kStickyRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, StickyDirectories, ::testing::ValuesIn(kStickyRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(KvasdornCommandAsNobody, ReadOnlyDestinationIsAccessDenied) {
   MakeDirectory(dir_ / "OPEN", 0777);
@@ -1436,7 +1454,7 @@ const InPlaceDiskRow kInPlaceDiskRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, InPlaceOnSmallDisks, ::testing::ValuesIn(kInPlaceDiskRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 }  // namespace
 }  // namespace kvasdorn::e2e

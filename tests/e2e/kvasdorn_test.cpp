@@ -68,9 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SpeedLineTest,
                                          SpeedLineCase{"LeadingBlank", " 2400", "9600"},
                                          SpeedLineCase{"Empty", "", "9600"},
                                          SpeedLineCase{"Faster", "19200", "9600"}),
-                         [](const testing::TestParamInfo<SpeedLineCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 struct ExitCase {
   const char* name;
@@ -93,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"S1200", "1200\r\n", 7}, ExitCase{"S300", "300\r\n", 8},
                     ExitCase{"NoLineEnd", "2400", 6}, ExitCase{"EmptyLastLine", "2400\r\n\r\n", 9},
                     ExitCase{"Unknown144", "14400\r\n", 9}, ExitCase{"Kb", "KB\r\n", 9}),
-    [](const testing::TestParamInfo<ExitCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 struct LengthCase {
   const char* name;
@@ -123,9 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, DoorLengthTest,
                                          LengthCase{"Thirty", 30, 0},
                                          LengthCase{"ThirtyOne", 31, 7},
                                          LengthCase{"Fifty", 50, 7}),
-                         [](const testing::TestParamInfo<LengthCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(KvasdornTest, UsageMessageIsExactlyFortyNineBytes) {
   const RunResult result = Kvasdorn({});
@@ -181,9 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Parameters, NotAQueryTest,
                          testing::Values(NotAQueryCase{"HelpAndMore", {"--help", "x"}},
                                          NotAQueryCase{"HelpInUpperCase", {"--HELP"}},
                                          NotAQueryCase{"HelpAfterBoard", {"\\ZELK\\", "--help"}}),
-                         [](const testing::TestParamInfo<NotAQueryCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(KvasdornTest, MissingBoardDirectoryIsReportedOnStandardError) {
   const RunResult result = Kvasdorn({DosName(dir_ / "NOWHERE") + "\\"});
@@ -224,9 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ParameterBlanksTest,
                                          BlanksCase{"LeadingAndTrailing", "  ", "  ", 6},
                                          BlanksCase{"TrailingTab", "", "\t", 99},
                                          BlanksCase{"BlankThenMore", "", " X", 99}),
-                         [](const testing::TestParamInfo<BlanksCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(KvasdornTest, TwoCharactersAndABlankGetTheUsageMessage) {
   const RunResult result = Kvasdorn({"AB "});
@@ -266,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"COMSPEC=/nonexistent/kvasdorn-command"},
                                     "QV: CHAIN.TXT not updated: COMSPEC path not found (DOS "
                                     "error 3)\r\n"}),
-    [](const testing::TestParamInfo<InterpreterCase>& row) { return row.param.name; });
+    ::kvasdorn::testing_support::RowName());
 
 TEST_F(KvasdornTest, NamesAreFoundWhateverTheirCase) {
   MakeDirectory(dir_ / "Zelk2");

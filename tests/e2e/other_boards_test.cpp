@@ -4,6 +4,7 @@
 
 #include "e2e/e2e_support.h"
 #include "support/board_fixtures.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::e2e {
 namespace {
@@ -59,9 +60,7 @@ TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(LetteredRuns()),
-                         [](const testing::TestParamInfo<LetteredRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 }  // namespace
 }  // namespace kvasdorn::e2e

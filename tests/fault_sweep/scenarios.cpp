@@ -117,8 +117,9 @@ BoardRun RunBoard(const Scenario& scenario, const FaultPlan* plan) {
   run.handles_on_door = pc->Disk().HandlesOn(kDoorFile);
   run.handles_on_chain_out = pc->Disk().HandlesOn(kChainOut);
   run.fault_reached = pc->FaultReached();
-  run.traps_restored = pc->Vector(kDivideErrorVector) == pc->OriginalVector(kDivideErrorVector) &&
-                       pc->Vector(kOverflowVector) == pc->OriginalVector(kOverflowVector);
+  run.traps_restored =
+      pc->Vector(dos::kDivideErrorVector) == pc->OriginalVector(dos::kDivideErrorVector) &&
+      pc->Vector(dos::kOverflowVector) == pc->OriginalVector(dos::kOverflowVector);
   return run;
 }
 

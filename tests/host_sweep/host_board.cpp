@@ -205,8 +205,8 @@ BoardRun RunBoardOnHost(const Scenario& scenario, const FaultPlan* plan) {
   if (!scenario.letters.empty()) arguments.insert(arguments.begin(), "/" + scenario.letters);
   std::unique_ptr<dos::Dos> host = MakePosixHost(
       arguments, {"PATH=/usr/bin:/bin", std::string("COMSPEC=") + KVASDORN_COMMAND_BINARY});
-  const dos::FarPointer divide_error = host->GetInterruptVector(kDivideErrorVector);
-  const dos::FarPointer overflow = host->GetInterruptVector(kOverflowVector);
+  const dos::FarPointer divide_error = host->GetInterruptVector(dos::kDivideErrorVector);
+  const dos::FarPointer overflow = host->GetInterruptVector(dos::kOverflowVector);
   FaultInjectingDos wrapped(*host);
   if (plan != nullptr) plan->ApplyTo(wrapped);
   ExecSnapshot snapshot;
@@ -234,8 +234,8 @@ BoardRun RunBoardOnHost(const Scenario& scenario, const FaultPlan* plan) {
     run.standard_output = redirected.Output();
     run.standard_error = redirected.Error();
   }
-  run.traps_restored = host->GetInterruptVector(kDivideErrorVector) == divide_error &&
-                       host->GetInterruptVector(kOverflowVector) == overflow;
+  run.traps_restored = host->GetInterruptVector(dos::kDivideErrorVector) == divide_error &&
+                       host->GetInterruptVector(dos::kOverflowVector) == overflow;
   run.calls = wrapped.Calls();
   run.fault_reached = wrapped.FaultReached();
   // The host's hold on CHAIN.OUT against other launches lasts as long as the host, as it

@@ -8,6 +8,7 @@
 #include "fault_sweep/scenarios.h"
 #include "fault_sweep/sweep.h"
 #include "host_sweep/host_board.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::sweep {
 namespace {
@@ -22,9 +23,7 @@ TEST_P(HostFaultSweepBoard, EveryFailingCallKeepsThePromise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostFaultSweep, HostFaultSweepBoard, testing::ValuesIn(SweepScenarios()),
-                         [](const testing::TestParamInfo<Scenario>& row) {
-                           return std::string(row.param.name);
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 }  // namespace
 }  // namespace kvasdorn::sweep

@@ -199,7 +199,7 @@ const MappingRow kMappingRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DosNamesTable, ::testing::ValuesIn(kMappingRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(DosNames, RootAloneIsTheRootDirectory) {
   const Outcome<HostName> mapped = MapDosName("\\", ".");

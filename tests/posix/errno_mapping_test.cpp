@@ -27,10 +27,10 @@ TEST_P(ErrnoTable, GivesDosErrorForTheSameCause) {
   EXPECT_EQ(DosErrorFromErrno(GetParam().host_error, GetParam().context), GetParam().dos_error);
 }
 
-constexpr ErrnoContext kFile = ErrnoContext::kFile;
-constexpr ErrnoContext kOnTheWay = ErrnoContext::kDirectoryOnTheWay;
-constexpr ErrnoContext kCreating = ErrnoContext::kCreatingFile;
-constexpr ErrnoContext kStarting = ErrnoContext::kStartingProgram;
+constexpr ErrnoContext kFile = ErrnoContext::File;
+constexpr ErrnoContext kOnTheWay = ErrnoContext::DirectoryOnTheWay;
+constexpr ErrnoContext kCreating = ErrnoContext::CreatingFile;
+constexpr ErrnoContext kStarting = ErrnoContext::StartingProgram;
 
 const ErrnoRow kErrnoRows[] = {
     {"MissingLastComponentIsFileNotFound", ENOENT, kFile, kFileNotFound},
@@ -65,7 +65,7 @@ const ErrnoRow kErrnoRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ErrnoTable, ::testing::ValuesIn(kErrnoRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(FullDisk, IsNoSpaceQuotaOrFileTooLarge) {
   EXPECT_TRUE(IsFullDisk(ENOSPC));

@@ -49,7 +49,7 @@ const ArgumentsRow kArgumentRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, InterpreterArgumentsTable, ::testing::ValuesIn(kArgumentRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 }  // namespace
 }  // namespace kvasdorn::dos::posix

@@ -109,7 +109,7 @@ const AccessRow kAccessRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, AccessBytes, ::testing::ValuesIn(kAccessRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(PosixFiles, AccessModeThreeIsInvalid) {
   WriteFile(scratch_ / "CHAIN.TXT", "abc");
@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SpecialFiles,
                          ::testing::Values(SpecialRow{"NullDevice", "/dev/null"},
                                            SpecialRow{"ZeroDevice", "/dev/zero"},
                                            SpecialRow{"Fifo", ""}),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 constexpr std::uint32_t kLastBlock = 0xFFFFFC00;
 

@@ -24,7 +24,7 @@ struct TailRow {
 class CommandTailTable : public ::testing::TestWithParam<TailRow> {};
 
 TEST_P(CommandTailTable, BlankBeforeEachArgumentThenCr) {
-  EXPECT_EQ(AsText(BuildCommandTail(GetParam().arguments)), GetParam().tail);
+  EXPECT_EQ(AsText(CommandTailFromArguments(GetParam().arguments)), GetParam().tail);
 }
 
 const TailRow kTailRows[] = {
@@ -53,7 +53,7 @@ const TailRow kTailRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandTailTable, ::testing::ValuesIn(kTailRows),
-                         [](const auto& row_info) { return std::string(row_info.param.name); });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(EnvironmentBlock, EntriesEachEndedByZeroThenEmptyEntry) {
   const std::vector<std::string> entries{"COMSPEC=/bin/kvasdorn-command", "PATH=/bin"};

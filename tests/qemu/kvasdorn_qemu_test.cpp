@@ -17,6 +17,7 @@
 #include "qemu/qemu_boot.h"
 #include "support/board_fixtures.h"
 #include "support/door_text.h"
+#include "support/row_name.h"
 
 namespace kvasdorn::qemu {
 namespace {
@@ -624,9 +625,7 @@ std::vector<CompleteRun> AllCompleteRuns() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CompleteRunTest, testing::ValuesIn(AllCompleteRuns()),
-                         [](const testing::TestParamInfo<CompleteRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(KvasdornQemuTest, CallersAllocationStrategyIsLeftAsItWas) {
   for (const auto& [name, strategy] : StrategyRuns()) {
@@ -677,9 +676,7 @@ TEST_P(ShownRunTest, ScreenShowsWhatPosixWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ShownRunTest, testing::ValuesIn(ShownRuns()),
-                         [](const testing::TestParamInfo<ShownRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 class RedirectedRunTest : public KvasdornQemuTest, public testing::WithParamInterface<ShownRun> {};
 
@@ -694,9 +691,7 @@ TEST_P(RedirectedRunTest, MessagesGoToTheFileReportsToTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, RedirectedRunTest, testing::ValuesIn(RedirectedRuns()),
-                         [](const testing::TestParamInfo<ShownRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 class NoInterpreterTest : public KvasdornQemuTest,
                           public testing::WithParamInterface<NoInterpreterRun> {};
@@ -715,9 +710,7 @@ TEST_P(NoInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Comspec, NoInterpreterTest, testing::ValuesIn(NoInterpreterRuns()),
-                         [](const testing::TestParamInfo<NoInterpreterRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // DOS keeps the attribute: FreeCOM's COPY cannot replace the file, and says so.
 TEST_F(KvasdornQemuTest, ReadOnlyDoorFileIsNotReplaced) {
@@ -809,9 +802,7 @@ TEST_P(PromptTest, DoorFileStaysWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PromptTest, testing::ValuesIn(PromptRuns()),
-                         [](const testing::TestParamInfo<PromptRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // Fail when CHAIN.OUT is created: the program's report and status 99.
 TEST_F(KvasdornQemuTest, FailedCreateIsReported) {
@@ -837,9 +828,7 @@ TEST_P(BreakTest, DoorFileStaysWholeAndNoSpeedStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BreakTest, testing::ValuesIn(BreakRuns()),
-                         [](const testing::TestParamInfo<BreakRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 // Room for CHAIN.OUT, none for the grown door file: no COPY is started.
 TEST_F(KvasdornQemuTest, CopyThatCannotFitIsNotStarted) {
@@ -893,9 +882,7 @@ TEST_P(VersionTest, RunsAsOnEveryDos) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dos, VersionTest, testing::ValuesIn(VersionRuns()),
-                         [](const testing::TestParamInfo<VersionRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 std::vector<std::string> AllCaseNames() {
   std::vector<std::string> names;

@@ -8,7 +8,7 @@
 namespace kvasdorn::sim {
 namespace {
 
-constexpr std::uint16_t kInvalidHandle = 6;
+using dos::kInvalidHandle;
 constexpr dos::Handle kFirstFileHandle = 5;
 
 std::string Upper(std::string_view text) {

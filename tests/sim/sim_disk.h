@@ -27,7 +27,7 @@ inline constexpr std::uint8_t kDenyWrite = 0x20;
 inline constexpr std::uint8_t kDenyRead = 0x30;
 inline constexpr std::uint8_t kDenyNone = 0x40;
 
-inline constexpr std::uint16_t kInvalidAccess = 0x0C;
+using dos::kInvalidAccess;
 
 class SimDisk {
  public:

@@ -17,7 +17,7 @@ struct SimulatedExit {
   std::uint8_t status;
 };
 
-constexpr std::uint16_t kInvalidHandle = 6;
+using dos::kInvalidHandle;
 constexpr std::uint16_t kInvalidBlock = 9;
 constexpr std::size_t kUnlimitedRoom = 0xFFFFFFFF;
 
@@ -330,13 +330,13 @@ std::uint16_t SimulatedPc::Execute(std::string_view path, const dos::ExecParamet
   if (fault) return Refuse(fault);
   const auto program = programs_.find(std::string(path));
   if (program == programs_.end()) return Refuse(dos::kFileNotFound);
-  child_return_code_ = program->second(*this, exec);
+  child_return_code_.Keep(program->second(*this, exec));
   return 0;
 }
 
 std::uint16_t SimulatedPc::GetChildReturnCode() {
   Enter(Service::GetChildReturnCode);
-  return child_return_code_;
+  return child_return_code_.Take();
 }
 
 dos::VideoMode SimulatedPc::GetVideoMode() {

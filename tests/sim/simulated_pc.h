@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/child_return_code.h"
 #include "dos/dos.h"
 #include "process/process_state.h"
 #include "sim/fault_schedule.h"
@@ -140,7 +141,7 @@ class SimulatedPc final : public dos::Dos {
   FaultSchedule schedule_;
   std::vector<Call> calls_;
   std::vector<ExecRecord> execs_;
-  std::uint16_t child_return_code_ = 0;
+  dos::ChildReturnCode child_return_code_;
   std::uint16_t extended_error_ = 0;
   bool break_planted_ = false;
   std::size_t environment_read_ = 0;

@@ -5,7 +5,9 @@
 
 #include <string>
 
-namespace kvasdorn::dos::win32 {
+#include "support/row_name.h"
+
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::string Block(const char* strings) {
@@ -41,11 +43,9 @@ const EnvironmentCase kEnvironmentCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, EnvironmentBlockTest, testing::ValuesIn(kEnvironmentCases),
-                         [](const testing::TestParamInfo<EnvironmentCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(EnvironmentBlock, WithoutStringsIsTheEndMarkAlone) { EXPECT_EQ(Block(nullptr), "\0"s); }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

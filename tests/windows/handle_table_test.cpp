@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::array<int, kHandleCount> natives{};  // stand-ins: only their addresses are used
@@ -66,4 +66,4 @@ TEST(HandleTable, MissingStandardHandleIsNotOpen) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -13,7 +13,7 @@
 
 #include "dos/windows/win32_api.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::vector<std::string> Names(const std::string& directory) {
@@ -85,4 +85,4 @@ std::string ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

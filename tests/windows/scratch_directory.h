@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 
 class ScratchDirectory {
  public:
@@ -28,4 +28,4 @@ class ScratchDirectory {
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 std::string ReadWholeFile(const std::string& path);
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

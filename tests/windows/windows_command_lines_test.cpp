@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace kvasdorn::dos::win32 {
+#include "support/row_name.h"
+
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::string TailText(std::string_view command_line) {
@@ -46,9 +48,7 @@ const TailCase kTailCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandTailTest, testing::ValuesIn(kTailCases),
-                         [](const testing::TestParamInfo<TailCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(CommandTail, IsCutAt126Characters) {
   const std::string arguments(200, 'x');
@@ -113,20 +113,20 @@ TEST_P(EscapedForCmdTest, EscapesEachSpecialWithACaret) {
             GetParam().escaped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EscapedForCmdTest,
-    testing::Values(EscapeCase{"PlainNamesUnchanged", "/C COPY CHAIN.OUT C:\\ZELK\\CHAIN.TXT",
-                               "/C COPY CHAIN.OUT C:\\ZELK\\CHAIN.TXT"},
-                    EscapeCase{"Ampersand", "C:\\R&D\\", "C:\\R^&D\\"},
-                    EscapeCase{"Caret", "C:\\A^B\\", "C:\\A^^B\\"},
-                    EscapeCase{"Parentheses", "C:\\A(B)\\", "C:\\A^(B^)\\"},
-                    EscapeCase{"Percent", "C:\\%PATH%\\", "C:\\^%PATH^%\\"},
-                    EscapeCase{"Exclamation", "C:\\A!B!\\", "C:\\A^!B^!\\"},
-                    EscapeCase{"PipeAndRedirections", "A|B<C>D", "A^|B^<C^>D"},
-                    EscapeCase{"DoubleQuote", "A\"B", "A^\"B"},
-                    EscapeCase{"OtherDosNameCharactersUnchanged", "#$'-@_`{}~\x80\xFF",
-                               "#$'-@_`{}~\x80\xFF"}),
-    [](const testing::TestParamInfo<EscapeCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, EscapedForCmdTest,
+                         testing::Values(EscapeCase{"PlainNamesUnchanged",
+                                                    "/C COPY CHAIN.OUT C:\\ZELK\\CHAIN.TXT",
+                                                    "/C COPY CHAIN.OUT C:\\ZELK\\CHAIN.TXT"},
+                                         EscapeCase{"Ampersand", "C:\\R&D\\", "C:\\R^&D\\"},
+                                         EscapeCase{"Caret", "C:\\A^B\\", "C:\\A^^B\\"},
+                                         EscapeCase{"Parentheses", "C:\\A(B)\\", "C:\\A^(B^)\\"},
+                                         EscapeCase{"Percent", "C:\\%PATH%\\", "C:\\^%PATH^%\\"},
+                                         EscapeCase{"Exclamation", "C:\\A!B!\\", "C:\\A^!B^!\\"},
+                                         EscapeCase{"PipeAndRedirections", "A|B<C>D", "A^|B^<C^>D"},
+                                         EscapeCase{"DoubleQuote", "A\"B", "A^\"B"},
+                                         EscapeCase{"OtherDosNameCharactersUnchanged",
+                                                    "#$'-@_`{}~\x80\xFF", "#$'-@_`{}~\x80\xFF"}),
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(InterpreterCommandLine, EscapesTheTextButNotThePath) {
   EXPECT_EQ(
@@ -140,4 +140,4 @@ TEST(InterpreterCommandLine, NeverReadsPastTheTail) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

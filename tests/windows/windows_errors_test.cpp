@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos.h"
+#include "support/row_name.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 struct ErrorCase {
@@ -36,9 +37,7 @@ const ErrorCase kFileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DosErrorTest, testing::ValuesIn(kFileCases),
-                         [](const testing::TestParamInfo<ErrorCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 class ExecErrorTest : public testing::TestWithParam<ErrorCase> {};
 
@@ -60,9 +59,7 @@ const ErrorCase kExecCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExecErrorTest, testing::ValuesIn(kExecCases),
-                         [](const testing::TestParamInfo<ErrorCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST(DiskFull, IsBothOfWindowsNumbersForIt) {
   EXPECT_TRUE(IsDiskFull(112));  // ERROR_DISK_FULL
@@ -72,4 +69,4 @@ TEST(DiskFull, IsBothOfWindowsNumbersForIt) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

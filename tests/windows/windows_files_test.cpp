@@ -9,8 +9,9 @@
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_host.h"
 #include "scratch_directory.h"
+#include "support/row_name.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr std::uint8_t kReadDenyWrite = 0x20;  // the input file's access byte
@@ -110,9 +111,7 @@ const MissingCase kMissingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, MissingTest, testing::ValuesIn(kMissingCases),
-                         [](const testing::TestParamInfo<MissingCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(WindowsFilesTest, CreateOfADirectoryIsAccessDenied) {
   CreateDirectoryA((scratch_.Path() + "CHAIN.OUT").c_str(), nullptr);
@@ -325,4 +324,4 @@ TEST_F(WindowsFilesTest, FreeRoomOfNoDriveIsRefused) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

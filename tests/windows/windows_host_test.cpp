@@ -9,7 +9,7 @@
 #include "dos/windows/windows_command_lines.h"
 #include "support/environment_text.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 using namespace std::string_literals;
@@ -115,4 +115,4 @@ TEST(WindowsHost, RedirectedStandardOutputIsNoConsole) {
 }
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

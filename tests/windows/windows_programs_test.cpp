@@ -9,8 +9,9 @@
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_host.h"
 #include "scratch_directory.h"
+#include "support/row_name.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::string SystemInterpreter() {
@@ -111,9 +112,7 @@ const FailedStartCase kFailedStarts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, FailedStartTest, testing::ValuesIn(kFailedStarts),
-                         [](const testing::TestParamInfo<FailedStartCase>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 }  // namespace
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

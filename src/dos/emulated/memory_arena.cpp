@@ -9,7 +9,6 @@ namespace kvasdorn::dos::emulated {
 namespace {
 
 constexpr std::size_t kParagraphBytes = 16;
-constexpr std::uint16_t kInvalidMemoryBlock = 9;
 // Where DOS would place the first block above a small program; 0 is never a segment.
 constexpr std::uint16_t kFirstSegment = 0x1000;
 

@@ -3,16 +3,15 @@
 // from a caller of the program.
 #include "dos/emulated/program_queries.h"
 
+#include <algorithm>
 #include <array>
-#include <bitset>
-
-#include "app/program_parameter.h"
 
 namespace kvasdorn::dos {
 namespace {
 
 constexpr std::string_view kHelpQuery = "--help";
 constexpr std::string_view kVersionQuery = "--version";
+constexpr std::size_t kLongestQuery = std::max(kHelpQuery.size(), kVersionQuery.size());
 constexpr std::string_view kVersion = KVASDORN_VERSION;
 
 constexpr std::array<std::string_view, 9> kHelpLines = {
@@ -41,16 +40,35 @@ std::string HelpText(std::string_view manual, std::string_view line_end) {
 }  // namespace
 
 std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_tail,
-                                         std::string_view manual, std::string_view line_end) {
-  // The parameter as the program itself forms it; option letters ask nothing here.
-  std::bitset<26> options;
-  const ProgramParameter formed = FormProgramParameter(command_tail, options);
-  const std::string_view parameter = formed.Text();
+                                         FormParameterText parameter_text, std::string_view manual,
+                                         std::string_view line_end) {
+  // The parameter as the program itself forms it; a longer one is no query.
+  std::array<char, kLongestQuery> room{};
+  const std::size_t length = parameter_text(command_tail, room);
+  if (length > room.size()) return std::nullopt;
+  const std::string_view parameter(room.data(), length);
   if (parameter == kHelpQuery) return HelpText(manual, line_end);
   if (parameter == kVersionQuery) {
     return "kvasdorn " + std::string(kVersion) + std::string(line_end);
   }
   return std::nullopt;
+}
+
+// A short write goes on with the rest; a failed one gives up, since nobody would read it.
+void AnswerQueryAndExit(Dos& host, FormParameterText parameter_text, std::string_view manual,
+                        std::string_view line_end) {
+  if (parameter_text == nullptr) return;
+  const std::optional<std::string> answer =
+      AnswerToQuery(host.CommandTail(), parameter_text, manual, line_end);
+  if (!answer) return;
+  std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(answer->data()),
+                                     answer->size());
+  while (!rest.empty()) {
+    const Outcome<std::uint16_t> put = host.WriteFile(kStandardOutput, rest);
+    if (put.Failed() || put.value == 0) break;
+    rest = rest.subspan(put.value);
+  }
+  host.Terminate(0);
 }
 
 }  // namespace kvasdorn::dos

@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kLongestPath = 255;
 constexpr std::size_t kLongestParseText = 127;
 constexpr std::uint8_t kFirstDosWithExtendedErrors = 3;
-constexpr std::uint16_t kInvalidFunction = 1;
 
 // A DOS path or program name as DOS takes it: ended by a zero byte.
 struct ZeroEndedPath {
@@ -26,6 +25,16 @@ struct ZeroEndedPath {
   std::array<char, kLongestPath + 1> chars{};
   bool fits = false;
 };
+
+// Functions 3Fh and 40h take the same registers: the handle, the count and the bytes.
+Registers ByteTransfer(std::uint16_t function, Handle handle, const void* bytes,
+                       std::size_t count) {
+  Registers registers = OwnRegisters(function);
+  registers.ebx = handle;
+  registers.ecx = static_cast<std::uint16_t>(count);
+  registers.edx = NearOffset(bytes);
+  return registers;
+}
 
 // The EXEC parameter block of function 4Bh, 00h, as DOS reads it.
 struct [[gnu::packed]] ExecBlockLayout {
@@ -81,11 +90,7 @@ std::uint16_t NativeHost::CloseFile(Handle handle) {
 }
 
 Outcome<std::uint16_t> NativeHost::ReadFile(Handle handle, std::span<std::uint8_t> into) {
-  Registers registers = OwnRegisters(0x3F00);
-  registers.ebx = handle;
-  registers.ecx = static_cast<std::uint16_t>(into.size());
-  registers.edx = NearOffset(into.data());
-  const Registers result = CallDos(registers);
+  const Registers result = CallDos(ByteTransfer(0x3F00, handle, into.data(), into.size()));
   return Answer<std::uint16_t>(result, Low16(result.eax));
 }
 
@@ -101,11 +106,7 @@ Outcome<std::uint16_t> NativeHost::WriteFile(Handle handle, std::span<const std:
     }
     return {static_cast<std::uint16_t>(bytes.size()), 0};
   }
-  Registers registers = OwnRegisters(0x4000);
-  registers.ebx = handle;
-  registers.ecx = static_cast<std::uint16_t>(bytes.size());
-  registers.edx = NearOffset(bytes.data());
-  const Registers result = CallDos(registers);
+  const Registers result = CallDos(ByteTransfer(0x4000, handle, bytes.data(), bytes.size()));
   return Answer<std::uint16_t>(result, Low16(result.eax));
 }
 

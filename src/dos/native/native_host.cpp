@@ -16,8 +16,6 @@ constexpr std::uint16_t kPspTerminateAddress = 0x0A;
 constexpr std::uint16_t kPspEnvironmentSegment = 0x2C;
 constexpr std::uint16_t kPspCommandTail = 0x81;
 constexpr std::size_t kLongestTail = 127;
-constexpr std::uint8_t kDivideErrorVector = 0;
-constexpr std::uint8_t kOverflowVector = 4;
 constexpr std::uint16_t kVectorTable = 0x0000;
 constexpr std::uint16_t kBreakEntry = 0x23 * 4;
 constexpr std::size_t kMostHoles = 8;
@@ -294,7 +292,8 @@ void NativeHost::Terminate(std::uint8_t return_code) {
 namespace kvasdorn::dos {
 
 // DOS hands a .COM program nothing through argc and argv: the tail is in the PSP.
-int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
+int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
+              FormParameterText /*parameter_text*/) {
   native::NativeHost host;
   program(host);
   return 0;

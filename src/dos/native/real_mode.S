@@ -1,6 +1,25 @@
 # The DOS program's entry, its interrupt gates, its reach into memory outside its own
 # segment, and the runtime's traps. A .COM program: CS = DS = ES = SS, code from 100h.
+# Its twin is real_mode.h: the offsets into Registers, the gate's argument and the trap
+# slots come from real_mode_layout.h, which real_mode.h checks against the C++ struct and
+# constants (change the three together); the fatal status and the report's frame come
+# from dos/fatal_end.h, as the C++ takes them.
+#include "dos/fatal_end.h"
+#include "dos/native/real_mode_layout.h"
+
         .code16
+
+# A report the start-up makes before any C++ can run: written to standard error (handle
+# 2) with 8086 instructions only, then the fatal end. `report_end` follows each report.
+.macro REPORT_AND_END report
+        movw $0x4000, %ax
+        movw $2, %bx
+        movw $(\report\()_end - \report), %cx
+        movw $\report, %dx
+        int $0x21
+        movw $(0x4c00 + KVASDORN_FATAL_STATUS), %ax
+        int $0x21
+.endm
 
         .section .text.start,"ax",@progbits
         .globl _start
@@ -32,13 +51,7 @@ _start:
         andw $0xF000, %ax
         jnz the_386
 not_386:
-        movw $0x4000, %ax
-        movw $2, %bx
-        movw $(not_386_report_end - not_386_report), %cx
-        movw $not_386_report, %dx
-        int $0x21
-        movw $0x4c63, %ax
-        int $0x21
+        REPORT_AND_END not_386_report
 the_386:
         # DOS says in PSP 02h where the memory it gave us ends; the program needs all of
         # it up to the top of its stack.
@@ -62,22 +75,16 @@ the_386:
         int $0x21
 
 no_memory:
-        movw $0x4000, %ax
-        movw $2, %bx
-        movw $(no_memory_report_end - no_memory_report), %cx
-        movw $no_memory_report, %dx
-        int $0x21
-        movw $0x4c63, %ax
-        int $0x21
+        REPORT_AND_END no_memory_report
 
         .section .rodata.no_memory,"a",@progbits
 no_memory_report:
-        .ascii "\r\n\nQV: Insufficient Memory\r\n"
-        .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
+        .ascii KVASDORN_REPORT_START, KVASDORN_INSUFFICIENT_MEMORY, KVASDORN_REPORT_OFFSET
+        .ascii "0000", KVASDORN_REPORT_SEGMENT, KVASDORN_REPORT_PROGRAM, KVASDORN_REPORT_END
 no_memory_report_end:
 not_386_report:
-        .ascii "\r\n\nQV: 386 processor required\r\n"
-        .ascii "Error detected at offset 0000 in segment 00 of program KVASDORN\r\n"
+        .ascii KVASDORN_REPORT_START, "QV: 386 processor required", KVASDORN_REPORT_OFFSET
+        .ascii "0000", KVASDORN_REPORT_SEGMENT, KVASDORN_REPORT_PROGRAM, KVASDORN_REPORT_END
 not_386_report_end:
 
 # void gate(Registers*): loads the registers with DS and ES, calls the interrupt, stores
@@ -90,15 +97,15 @@ not_386_report_end:
 \name:
         pushal
         movl %esp, %cs:gate_saved_esp
-        movl 36(%esp), %ebp
-        movw 24(%ebp), %es
-        movl 0(%ebp), %eax
-        movl 4(%ebp), %ebx
-        movl 8(%ebp), %ecx
-        movl 12(%ebp), %edx
-        movl 16(%ebp), %esi
-        movl 20(%ebp), %edi
-        movw 28(%ebp), %ds
+        movl KVASDORN_GATE_ARGUMENT(%esp), %ebp
+        movw KVASDORN_REGISTERS_ES(%ebp), %es
+        movl KVASDORN_REGISTERS_EAX(%ebp), %eax
+        movl KVASDORN_REGISTERS_EBX(%ebp), %ebx
+        movl KVASDORN_REGISTERS_ECX(%ebp), %ecx
+        movl KVASDORN_REGISTERS_EDX(%ebp), %edx
+        movl KVASDORN_REGISTERS_ESI(%ebp), %esi
+        movl KVASDORN_REGISTERS_EDI(%ebp), %edi
+        movw KVASDORN_REGISTERS_DS(%ebp), %ds
         int $\number
         movl %eax, %cs:gate_eax
         setc %cs:gate_carry
@@ -107,18 +114,18 @@ not_386_report_end:
         movl %cs:gate_saved_esp, %esp
         movw %ax, %ds
         cld
-        movl 36(%esp), %ebp
-        movw %es, 24(%ebp)
+        movl KVASDORN_GATE_ARGUMENT(%esp), %ebp
+        movw %es, KVASDORN_REGISTERS_ES(%ebp)
         movw %ax, %es
         movl %cs:gate_eax, %eax
-        movl %eax, 0(%ebp)
-        movl %ebx, 4(%ebp)
-        movl %ecx, 8(%ebp)
-        movl %edx, 12(%ebp)
-        movl %esi, 16(%ebp)
-        movl %edi, 20(%ebp)
+        movl %eax, KVASDORN_REGISTERS_EAX(%ebp)
+        movl %ebx, KVASDORN_REGISTERS_EBX(%ebp)
+        movl %ecx, KVASDORN_REGISTERS_ECX(%ebp)
+        movl %edx, KVASDORN_REGISTERS_EDX(%ebp)
+        movl %esi, KVASDORN_REGISTERS_ESI(%ebp)
+        movl %edi, KVASDORN_REGISTERS_EDI(%ebp)
         movb %cs:gate_carry, %al
-        movb %al, 26(%ebp)
+        movb %al, KVASDORN_REGISTERS_CARRY(%ebp)
         popal
         retl
 .endm
@@ -219,15 +226,15 @@ kvasdorn_terminate_hook:
         pushal
         cmpb $0, %cs:kvasdorn_trap_installed
         je 1f
-        movw $0x2500, %ax
+        movw $(0x2500 + KVASDORN_DIVIDE_ERROR_VECTOR), %ax
         ldsw %cs:kvasdorn_trap_original, %dx
         int $0x21
         movb $0, %cs:kvasdorn_trap_installed
 1:
         cmpb $0, %cs:kvasdorn_trap_installed+1
         je 2f
-        movw $0x2504, %ax
-        ldsw %cs:kvasdorn_trap_original+4, %dx
+        movw $(0x2500 + KVASDORN_OVERFLOW_VECTOR), %ax
+        ldsw %cs:kvasdorn_trap_original+KVASDORN_TRAP_ORIGINAL_SLOT_BYTES, %dx
         int $0x21
         movb $0, %cs:kvasdorn_trap_installed+1
 2:
@@ -255,11 +262,11 @@ kvasdorn_break_handler:
         .globl kvasdorn_trap_installed
         .globl kvasdorn_original_terminate
 kvasdorn_trap_original:
-        .word 0, 0, 0, 0
+        .fill KVASDORN_TRAP_SLOTS * 2, 2, 0
 kvasdorn_original_terminate:
         .word 0, 0
 kvasdorn_trap_installed:
-        .byte 0, 0
+        .fill KVASDORN_TRAP_SLOTS, 1, 0
         .globl kvasdorn_caller_strategy
         .globl kvasdorn_strategy_taken
         .globl kvasdorn_break_seen

@@ -1,9 +1,15 @@
 // The few ways the DOS program reaches the machine beyond C++: software interrupts with
 // their registers, memory outside the program's own segment, and the runtime's traps.
-// They are written in assembly (real_mode.S); everything else is C++.
+// They are written in assembly (real_mode.S); everything else is C++. The assembly
+// knows this file's struct and arrays only by the numbers in real_mode_layout.h: the
+// static_asserts below hold them to the C++, so change the three files together.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "dos/dos.h"
+#include "dos/native/real_mode_layout.h"
 
 namespace kvasdorn::dos::native {
 
@@ -22,6 +28,19 @@ struct Registers {
   std::uint16_t ds = 0;
   std::uint16_t unused_too = 0;
 };
+
+static_assert(offsetof(Registers, eax) == KVASDORN_REGISTERS_EAX);
+static_assert(offsetof(Registers, ebx) == KVASDORN_REGISTERS_EBX);
+static_assert(offsetof(Registers, ecx) == KVASDORN_REGISTERS_ECX);
+static_assert(offsetof(Registers, edx) == KVASDORN_REGISTERS_EDX);
+static_assert(offsetof(Registers, esi) == KVASDORN_REGISTERS_ESI);
+static_assert(offsetof(Registers, edi) == KVASDORN_REGISTERS_EDI);
+static_assert(offsetof(Registers, es) == KVASDORN_REGISTERS_ES);
+static_assert(offsetof(Registers, carry) == KVASDORN_REGISTERS_CARRY);
+static_assert(offsetof(Registers, ds) == KVASDORN_REGISTERS_DS);
+static_assert(sizeof(Registers) == KVASDORN_REGISTERS_SIZE);
+// The gates take their one argument, a near data pointer, as a 32-bit stack slot.
+static_assert(KVASDORN_GATE_ARGUMENT == 8 * sizeof(std::uint32_t) + sizeof(std::uint32_t));
 
 // The parts of a 32-bit register that DOS and the BIOS answer in: AX of EAX, and a byte
 // of it (`shift` 8 gives AH).
@@ -55,6 +74,11 @@ void kvasdorn_terminate_hook();
 extern volatile std::uint16_t kvasdorn_trap_original[4];
 extern volatile std::uint8_t kvasdorn_trap_installed[2];
 extern volatile std::uint16_t kvasdorn_original_terminate[2];
+static_assert(sizeof(kvasdorn_trap_original) ==
+              KVASDORN_TRAP_SLOTS * KVASDORN_TRAP_ORIGINAL_SLOT_BYTES);
+static_assert(sizeof(kvasdorn_trap_installed) == KVASDORN_TRAP_SLOTS);
+static_assert(KVASDORN_DIVIDE_ERROR_VECTOR == kvasdorn::dos::kDivideErrorVector);
+static_assert(KVASDORN_OVERFLOW_VECTOR == kvasdorn::dos::kOverflowVector);
 // The allocation strategy DOS had when the program started, and whether the program's
 // own is in force now: the terminate hook puts the caller's back.
 extern volatile std::uint16_t kvasdorn_caller_strategy;

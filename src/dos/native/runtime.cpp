@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/dos.h"
+#include "dos/fatal_report.h"
 #include "dos/native/native_host.h"
-#include "process/termination.h"
 
 namespace kvasdorn::dos::native {
 namespace {
-
-constexpr std::uint8_t kFatalReturnCode = 99;
-constexpr std::uint8_t kStandardErrorHandle = 2;
 
 // What the trap handlers found in the vectors goes back, so that nothing of the program
 // stays in them however it ends.
@@ -29,9 +27,9 @@ void PutBackTraps() {
 
 void ReportFault(std::string_view message, std::uint16_t offset) {
   PutBackTraps();
-  const FatalReport report = BuildFatalReport(message, nullptr, {offset});
+  const FatalReport report = BuildFatalReport(message, "", offset);
   Registers registers = OwnRegisters(0x4000);
-  registers.ebx = kStandardErrorHandle;
+  registers.ebx = kStandardError;
   registers.ecx = static_cast<std::uint16_t>(report.Size());
   registers.edx = NearOffset(report.View().data());
   kvasdorn_int21(&registers);
@@ -56,7 +54,7 @@ void kvasdorn_end_after_trap(std::uint32_t return_code);
 void kvasdorn_trap_entered(std::uint32_t vector, std::uint32_t offset) {
   kvasdorn::dos::native::ReportFault(vector == 0 ? "Divide error" : "Arithmetic overflow",
                                      static_cast<std::uint16_t>(offset));
-  kvasdorn_end_after_trap(kvasdorn::dos::native::kFatalReturnCode);
+  kvasdorn_end_after_trap(kvasdorn::dos::kFatalReturnCode);
   __builtin_unreachable();
 }
 
@@ -138,6 +136,8 @@ void __throw_length_error(const char*) {
 void __throw_logic_error(const char*) {
   EndWithFault("Program aborted", __builtin_return_address(0));
 }
-void __throw_bad_alloc() { EndWithFault("QV: Insufficient Memory", __builtin_return_address(0)); }
+void __throw_bad_alloc() {
+  EndWithFault(kvasdorn::dos::kInsufficientMemoryMessage, __builtin_return_address(0));
+}
 
 }  // namespace std

@@ -43,7 +43,7 @@ std::uint16_t LaunchHold::Take(int descriptor, dev_t device, ino_t inode) {
     if (held.device == device && held.inode == inode) return 0;
   }
   const int kept = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-  if (kept < 0) return DosErrorFromErrno(errno, ErrnoContext::kFile);
+  if (kept < 0) return DosErrorFromErrno(errno, ErrnoContext::File);
   const int refused = LockWithoutWaiting(kept);
   if (refused != 0) {
     close(kept);

@@ -2,7 +2,6 @@
 // path given, with "/C" and the command text, the program's environment and the
 // default SIGPIPE and SIGXFSZ; the program waits for it.
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,19 +68,15 @@ std::uint16_t ReturnCodeFromStatus(int status) {
   return 0;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 }  // namespace
 
 // ENOENT is a missing file when its directory is there, a missing path otherwise.
 std::uint16_t PosixHost::StartFailure(int host_error, const std::string& program) {
   if (host_error == ENOENT) {
-    return Refuse(IsDirectory(HostDirectoryOf(program)) ? kFileNotFound : kPathNotFound);
+    return Refuse(IsHostDirectory(HostDirectoryOf(program).c_str()) ? kFileNotFound
+                                                                    : kPathNotFound);
   }
-  return RefuseErrno(host_error, ErrnoContext::kStartingProgram);
+  return RefuseErrno(host_error, ErrnoContext::StartingProgram);
 }
 
 std::uint16_t PosixHost::Execute(std::string_view path, const ExecParameterBlock& block) {
@@ -94,17 +89,12 @@ std::uint16_t PosixHost::Execute(std::string_view path, const ExecParameterBlock
   if (failed != 0) return StartFailure(failed, program);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return RefuseErrno(errno, ErrnoContext::kFile);
+    if (errno != EINTR) return RefuseErrno(errno, ErrnoContext::File);
   }
-  child_return_code_ = ReturnCodeFromStatus(status);
+  child_return_code_.Keep(ReturnCodeFromStatus(status));
   return 0;
 }
 
-// DOS gives the return code once; a second ask finds 0.
-std::uint16_t PosixHost::GetChildReturnCode() {
-  const std::uint16_t code = child_return_code_;
-  child_return_code_ = 0;
-  return code;
-}
+std::uint16_t PosixHost::GetChildReturnCode() { return child_return_code_.Take(); }
 
 }  // namespace kvasdorn::dos::posix

@@ -24,7 +24,6 @@ constexpr std::uint8_t kDenyWrite = 0x20;
 constexpr std::uint8_t kReadAccess = 0;
 constexpr std::uint8_t kWriteAccess = 1;
 constexpr std::uint8_t kReadWriteAccess = 2;
-constexpr std::uint16_t kInvalidAccessCode = 0x0C;
 constexpr std::uint16_t kReadOnlyAttribute = 0x01;
 constexpr std::uint16_t kDeviceIsStandardInput = 0x01;
 constexpr std::uint16_t kDeviceIsNull = 0x04;
@@ -133,7 +132,7 @@ std::uint16_t PosixHost::CheckOpened(const RegularFile& file, const HostOpen& re
     if (refused != 0) return refused;
   }
   if (request.empties && ftruncate(file.descriptor, 0) != 0) {
-    return DosErrorFromErrno(errno, ErrnoContext::kFile);
+    return DosErrorFromErrno(errno, ErrnoContext::File);
   }
   return 0;
 }
@@ -160,7 +159,7 @@ Outcome<Handle> PosixHost::OpenFile(std::string_view path, std::uint8_t access) 
       flags = O_RDWR;
       break;
     default:
-      return {0, Refuse(kInvalidAccessCode)};
+      return {0, Refuse(kInvalidAccess)};
   }
   Outcome<HostName> name = MapForFile(path);
   if (name.Failed()) return {0, name.error};
@@ -180,7 +179,7 @@ Outcome<Handle> PosixHost::CreateFile(std::string_view path, std::uint16_t attri
   request.flags = O_RDWR | O_CREAT;
   request.seen = SeenAs(name.value.exists, name.value.status);
   request.mode = ModeForAttributes(attributes);
-  request.context = ErrnoContext::kCreatingFile;
+  request.context = ErrnoContext::CreatingFile;
   request.writes = true;
   request.empties = true;
   request.held = true;
@@ -194,9 +193,9 @@ Outcome<Handle> PosixHost::CreateNewFile(std::string_view path, std::uint16_t at
   if (name.value.exists) return {0, Refuse(kFileExists)};
   HostOpen request;
   request.flags = O_RDWR | O_CREAT | O_EXCL;
-  request.seen = EntrySeen::kNoEntry;
+  request.seen = EntrySeen::NoEntry;
   request.mode = ModeForAttributes(attributes);
-  request.context = ErrnoContext::kCreatingFile;
+  request.context = ErrnoContext::CreatingFile;
   request.writes = true;
   request.held = true;
   last_mapped_.reset();
@@ -206,7 +205,7 @@ Outcome<Handle> PosixHost::CreateNewFile(std::string_view path, std::uint16_t at
 std::uint16_t PosixHost::CloseFile(Handle handle) {
   denied_writing_.erase(handle);
   positions_.erase(handle);
-  if (close(handle) != 0) return RefuseErrno(errno, ErrnoContext::kFile);
+  if (close(handle) != 0) return RefuseErrno(errno, ErrnoContext::File);
   return 0;
 }
 
@@ -246,7 +245,7 @@ Outcome<std::uint16_t> PosixHost::ReadFile(Handle handle, std::span<std::uint8_t
       if (done > 0) break;
       const int host_error = errno;
       MovedTo(handle, std::nullopt);
-      return {0, RefuseErrno(host_error, ErrnoContext::kFile)};
+      return {0, RefuseErrno(host_error, ErrnoContext::File)};
     }
     done += static_cast<std::size_t>(got);
   }
@@ -257,11 +256,11 @@ Outcome<std::uint16_t> PosixHost::ReadFile(Handle handle, std::span<std::uint8_t
 // As on DOS, writing no bytes cuts a disk file at its position.
 Outcome<std::uint16_t> PosixHost::CutAtPosition(Handle handle) {
   struct stat status {};
-  if (fstat(handle, &status) != 0) return {0, RefuseErrno(errno, ErrnoContext::kFile)};
+  if (fstat(handle, &status) != 0) return {0, RefuseErrno(errno, ErrnoContext::File)};
   if (!S_ISREG(status.st_mode)) return {0, 0};
   const std::optional<std::uint64_t> position = PositionOf(handle);
   if (!position || ftruncate(handle, static_cast<off_t>(*position)) != 0) {
-    return {0, RefuseErrno(errno, ErrnoContext::kFile)};
+    return {0, RefuseErrno(errno, ErrnoContext::File)};
   }
   return {0, 0};
 }
@@ -281,7 +280,7 @@ Outcome<std::uint16_t> PosixHost::WriteFile(Handle handle, std::span<const std::
       if (done > 0 || IsFullDisk(errno)) break;
       const int host_error = errno;
       MovedTo(handle, std::nullopt);
-      return {0, RefuseErrno(host_error, ErrnoContext::kFile)};
+      return {0, RefuseErrno(host_error, ErrnoContext::File)};
     }
     if (put == 0) break;
     done += static_cast<std::size_t>(put);
@@ -301,7 +300,7 @@ Outcome<std::uint32_t> PosixHost::SeekFile(Handle handle, std::uint32_t position
   if (reached < 0) {
     const int host_error = errno;
     MovedTo(handle, std::nullopt);
-    return {0, RefuseErrno(host_error, ErrnoContext::kFile)};
+    return {0, RefuseErrno(host_error, ErrnoContext::File)};
   }
   MovedTo(handle, static_cast<std::uint64_t>(reached));
   return {static_cast<std::uint32_t>(reached), 0};
@@ -312,7 +311,7 @@ Outcome<std::uint32_t> PosixHost::SeekFileEnd(Handle handle) {
   if (reached < 0) {
     const int host_error = errno;
     MovedTo(handle, std::nullopt);
-    return {0, RefuseErrno(host_error, ErrnoContext::kFile)};
+    return {0, RefuseErrno(host_error, ErrnoContext::File)};
   }
   MovedTo(handle, static_cast<std::uint64_t>(reached));
   if (static_cast<std::uint64_t>(reached) > kLastDosPosition) return {0, Refuse(kGeneralFailure)};
@@ -331,7 +330,7 @@ Outcome<DiskSpace> PosixHost::GetDiskFreeSpace(std::uint8_t) {
 Outcome<std::uint16_t> PosixHost::GetDeviceInformation(Handle handle) {
   if (positions_.contains(handle)) return {kCurrentDrive, 0};
   struct stat status {};
-  if (fstat(handle, &status) != 0) return {0, RefuseErrno(errno, ErrnoContext::kFile)};
+  if (fstat(handle, &status) != 0) return {0, RefuseErrno(errno, ErrnoContext::File)};
   if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return {kCurrentDrive, 0};
   return {CharacterDeviceWord(handle, status), 0};
 }

@@ -34,23 +34,9 @@ std::vector<std::string> EnvironmentEntries() {
 
 }  // namespace
 
-// A shell user's --help or --version is answered here and the process ends; the program
-// itself never sees them.
-void AnswerQueryAndExit(PosixHost& host) {
-  const std::optional<std::string> answer = AnswerToQuery(host.CommandTail(), kManual, kLineEnd);
-  if (!answer) return;
-  std::string_view rest = *answer;
-  while (!rest.empty()) {
-    const ssize_t put = write(STDOUT_FILENO, rest.data(), rest.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(put));
-  }
-  _exit(0);
-}
-
 PosixHost::PosixHost(HostStart start)
-    : EmulatedDos(BuildCommandTail(start.arguments), BuildEnvironmentBlock(start.environment)),
+    : EmulatedDos(CommandTailFromArguments(start.arguments),
+                  BuildEnvironmentBlock(start.environment)),
       environment_(std::move(start.environment)),
       working_directory_(std::move(start.working_directory)) {}
 
@@ -67,13 +53,14 @@ std::uint16_t PosixHost::RefuseErrno(int host_error, ErrnoContext context) {
 
 namespace kvasdorn::dos {
 
-int RunOnHost(int argc, char** argv, HostedProgram program) {
+int RunOnHost(int argc, char** argv, HostedProgram program, FormParameterText parameter_text) {
   posix::IgnoreWriteSignals();
   posix::HostStart start;
   for (int i = 1; i < argc; ++i) start.arguments.emplace_back(argv[i]);
   start.environment = posix::EnvironmentEntries();
   posix::PosixHost host(std::move(start));
-  posix::AnswerQueryAndExit(host);
+  // A shell user's --help or --version is answered here; the program never sees them.
+  AnswerQueryAndExit(host, parameter_text, posix::kManual, posix::kLineEnd);
   program(host);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/child_return_code.h"
 #include "dos/dos.h"
 #include "dos/emulated/emulated_dos.h"
 #include "dos/posix/launch_hold.h"
@@ -37,12 +38,12 @@ struct FileIdentity {
 struct HostOpen {
   int flags = 0;
   unsigned mode = 0;
-  ErrnoContext context = ErrnoContext::kFile;
-  EntrySeen seen = EntrySeen::kNotLooked;  // what the name mapping's lstat found
-  bool writes = false;                     // refused on a file the program holds deny-write
-  bool empties = false;                    // cut to nothing once the checks have passed
-  bool denies_writing = false;             // the program's other opens may not write it
-  bool held = false;                       // held against other launches (a create)
+  ErrnoContext context = ErrnoContext::File;
+  EntrySeen seen = EntrySeen::NotLooked;  // what the name mapping's lstat found
+  bool writes = false;                    // refused on a file the program holds deny-write
+  bool empties = false;                   // cut to nothing once the checks have passed
+  bool denies_writing = false;            // the program's other opens may not write it
+  bool held = false;                      // held against other launches (a create)
 };
 
 class PosixHost final : public emulated::EmulatedDos {
@@ -97,7 +98,7 @@ class PosixHost final : public emulated::EmulatedDos {
   std::map<Handle, FileIdentity> denied_writing_;  // the handles open deny-write
   // The handles the program opened, with their positions while known.
   std::map<Handle, std::optional<std::uint64_t>> positions_;
-  std::uint16_t child_return_code_ = 0;
+  ChildReturnCode child_return_code_;
   LaunchHold launch_hold_;  // the files the program created, until it ends
 };
 

@@ -22,7 +22,7 @@ bool IsOptionGroup(const std::string& argument) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildCommandTail(std::span<const std::string> arguments) {
+std::vector<std::uint8_t> CommandTailFromArguments(std::span<const std::string> arguments) {
   std::vector<std::uint8_t> tail;
   for (const std::string& argument : arguments) {
     const bool first = &argument == &arguments.front();

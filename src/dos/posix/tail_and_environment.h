@@ -17,7 +17,7 @@ inline constexpr std::uint8_t kTailEnd = kCarriageReturn;
 
 // Each argument preceded by one blank, in order, cut at 126 characters, then CR; a first
 // argument of "/" and letters alone goes first with no blank before it.
-std::vector<std::uint8_t> BuildCommandTail(std::span<const std::string> arguments);
+std::vector<std::uint8_t> CommandTailFromArguments(std::span<const std::string> arguments);
 
 // name=value and a zero byte per entry, then an empty entry that ends the block.
 std::vector<std::uint8_t> BuildEnvironmentBlock(std::span<const std::string> entries);

@@ -82,12 +82,12 @@ void SetAskedSpelling(HostPath& path, std::string_view component) {
 }
 
 // The lookups' outcome for one component.
-enum class Lookup { kFound, kMissing, kFailed };
+enum class Lookup { Found, Missing, Failed };
 
 struct Found {
-  Lookup lookup = Lookup::kMissing;
-  std::uint16_t error = 0;  // for kFailed
-  struct stat status {};    // for kFound: what lstat said (file type 0 where it could not look)
+  Lookup lookup = Lookup::Missing;
+  std::uint16_t error = 0;  // for Failed
+  struct stat status {};    // for Found: what lstat said (file type 0 where it could not look)
 };
 
 // A directory we may search but not list still lets us find the names DOS would ask
@@ -103,13 +103,13 @@ Found FindWithoutListing(HostPath& path) {
   for (int probe = 0; probe < (one_spelling ? 1 : 2); ++probe) {
     if (probe == 1) path.UpperCaseComponent();
     if (lstat(path.c_str(), &found.status) == 0) {
-      found.lookup = Lookup::kFound;
+      found.lookup = Lookup::Found;
       return found;
     }
     const int host_error = errno;
     if (host_error != ENOENT) {
       path.LowerCaseComponent();
-      return {Lookup::kFailed, DosErrorFromErrno(host_error, ErrnoContext::kDirectoryOnTheWay), {}};
+      return {Lookup::Failed, DosErrorFromErrno(host_error, ErrnoContext::DirectoryOnTheWay), {}};
     }
   }
   path.LowerCaseComponent();
@@ -121,12 +121,12 @@ Found FindWithoutListing(HostPath& path) {
 // reading the directory; only a miss or a refusal has it listed. Leaves the spelling
 // found, or the asked one, in `path`.
 Found FindEntry(HostPath& path) {
-  if (Found probed = FindWithoutListing(path); probed.lookup == Lookup::kFound) return probed;
+  if (Found probed = FindWithoutListing(path); probed.lookup == Lookup::Found) return probed;
   const std::string host_directory = path.Directory();
   DIR* listing = opendir(host_directory.c_str());
   if (listing == nullptr) {
     if (errno == EACCES) return FindWithoutListing(path);
-    return {Lookup::kFailed, DosErrorFromErrno(errno, ErrnoContext::kDirectoryOnTheWay), {}};
+    return {Lookup::Failed, DosErrorFromErrno(errno, ErrnoContext::DirectoryOnTheWay), {}};
   }
   const std::string name(path.Component());
   std::optional<std::string> best;
@@ -143,14 +143,9 @@ Found FindEntry(HostPath& path) {
   if (!best) return {};
   path.SetComponent(*best);
   // An entry listed but not to be looked at is still there; its open will tell why not.
-  Found found{Lookup::kFound, 0, {}};
+  Found found{Lookup::Found, 0, {}};
   if (lstat(path.c_str(), &found.status) != 0) found.status = {};
   return found;
-}
-
-bool IsHostDirectory(const char* path) {
-  struct stat status {};
-  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // Only a symbolic link needs asking again, for what it leads to.
@@ -178,8 +173,8 @@ std::uint16_t EnterDirectory(HostPath& path, std::string_view component) {
   if (name.empty()) return kPathNotFound;
   SetAskedSpelling(path, name);
   const Found found = FindEntry(path);
-  if (found.lookup == Lookup::kFailed) return found.error;
-  return found.lookup == Lookup::kFound ? 0 : kPathNotFound;
+  if (found.lookup == Lookup::Failed) return found.error;
+  return found.lookup == Lookup::Found ? 0 : kPathNotFound;
 }
 
 // Directories spelled on the host as they are asked for, as a board's usually are, are
@@ -213,8 +208,8 @@ Outcome<HostName> FindLast(HostPath& path, std::string_view component) {
   if (name.empty()) return {{}, kPathNotFound};
   SetAskedSpelling(path, name);
   const Found found = FindEntry(path);
-  if (found.lookup == Lookup::kFailed) return {{}, found.error};
-  if (found.lookup == Lookup::kFound) return {Existing(path, found.status), 0};
+  if (found.lookup == Lookup::Failed) return {{}, found.error};
+  if (found.lookup == Lookup::Found) return {Existing(path, found.status), 0};
   path.UpperCaseComponent();
   return {HostName{path.Take(), false, false, {}}, 0};
 }
@@ -265,6 +260,11 @@ Outcome<HostName> MapDosName(std::string_view dos_path, std::string_view working
     if (std::uint16_t failed = EnterDirectory(path, component)) return {{}, failed};
     dos_path.remove_prefix(separator + 1);
   }
+}
+
+bool IsHostDirectory(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace kvasdorn::dos::posix

@@ -35,4 +35,7 @@ std::string JoinHostPath(std::string_view directory, std::string_view name);
 // The host directory that holds the entry at `host_path`.
 std::string HostDirectoryOf(std::string_view host_path);
 
+// Whether `path` is a directory, or a symbolic link that leads to one.
+bool IsHostDirectory(const char* path);
+
 }  // namespace kvasdorn::dos::posix

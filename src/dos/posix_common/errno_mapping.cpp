@@ -19,17 +19,17 @@ std::uint16_t ErrorForStart(int host_error) {
     case EAGAIN:
       return kInsufficientMemory;
     default:
-      return DosErrorFromErrno(host_error, ErrnoContext::kFile);
+      return DosErrorFromErrno(host_error, ErrnoContext::File);
   }
 }
 
 }  // namespace
 
 std::uint16_t DosErrorFromErrno(int host_error, ErrnoContext context) {
-  if (context == ErrnoContext::kStartingProgram) return ErrorForStart(host_error);
+  if (context == ErrnoContext::StartingProgram) return ErrorForStart(host_error);
   switch (host_error) {
     case ENOENT:
-      return context == ErrnoContext::kFile ? kFileNotFound : kPathNotFound;
+      return context == ErrnoContext::File ? kFileNotFound : kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -43,7 +43,7 @@ std::uint16_t DosErrorFromErrno(int host_error, ErrnoContext context) {
       return kAccessDenied;
     case ENOSPC:
     case EDQUOT:
-      return context == ErrnoContext::kCreatingFile ? kAccessDenied : kGeneralFailure;
+      return context == ErrnoContext::CreatingFile ? kAccessDenied : kGeneralFailure;
     case EROFS:
       return kWriteProtected;
     case EBUSY:

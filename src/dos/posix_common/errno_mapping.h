@@ -9,10 +9,10 @@ namespace kvasdorn::dos::posix {
 // What the refused call was doing; a few errno values mean different things to DOS
 // depending on it.
 enum class ErrnoContext {
-  kFile,               // using a file that was named; ENOENT means the file is missing
-  kDirectoryOnTheWay,  // looking in a directory of the path; ENOENT means the path is missing
-  kCreatingFile,       // creating a directory entry; ENOENT is the path, ENOSPC no free entry
-  kStartingProgram,    // loading a program; E2BIG, ENOEXEC and EAGAIN have DOS answers
+  File,               // using a file that was named; ENOENT means the file is missing
+  DirectoryOnTheWay,  // looking in a directory of the path; ENOENT means the path is missing
+  CreatingFile,       // creating a directory entry; ENOENT is the path, ENOSPC no free entry
+  StartingProgram,    // loading a program; E2BIG, ENOEXEC and EAGAIN have DOS answers
 };
 
 std::uint16_t DosErrorFromErrno(int host_error, ErrnoContext context);

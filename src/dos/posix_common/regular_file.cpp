@@ -16,7 +16,7 @@ namespace {
 bool RefusedForWhatItIs(int host_error) { return host_error == ENXIO; }
 
 bool LeadsToNonRegular(const std::string& host_path, EntrySeen seen) {
-  if (seen != EntrySeen::kNotLooked) return false;
+  if (seen != EntrySeen::NotLooked) return false;
   struct stat status {};
   return stat(host_path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
@@ -28,8 +28,8 @@ void ClearNonBlocking(int descriptor, int flags) { fcntl(descriptor, F_SETFL, fl
 }  // namespace
 
 EntrySeen SeenAs(bool exists, const struct stat& status) {
-  if (!exists) return EntrySeen::kNoEntry;
-  return S_ISREG(status.st_mode) ? EntrySeen::kRegularFile : EntrySeen::kNotLooked;
+  if (!exists) return EntrySeen::NoEntry;
+  return S_ISREG(status.st_mode) ? EntrySeen::RegularFile : EntrySeen::NotLooked;
 }
 
 Outcome<RegularFile> OpenRegularFile(const std::string& host_path, int flags, mode_t mode,

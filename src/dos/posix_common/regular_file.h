@@ -14,7 +14,7 @@ namespace kvasdorn::dos::posix {
 
 // What the caller's own lstat of the path found just before, so that the open need not
 // look again: only a link, or a path nobody looked at, must be followed first.
-enum class EntrySeen { kNotLooked, kRegularFile, kNoEntry };
+enum class EntrySeen { NotLooked, RegularFile, NoEntry };
 
 // What an lstat's result tells an open.
 EntrySeen SeenAs(bool exists, const struct stat& status);
@@ -29,6 +29,6 @@ struct RegularFile {
 // through a symbolic link, is refused as DOS refuses a directory: access denied, without
 // blocking on it. Returns the file, or the DOS error of the refusal.
 Outcome<RegularFile> OpenRegularFile(const std::string& host_path, int flags, mode_t mode,
-                                     ErrnoContext context, EntrySeen seen = EntrySeen::kNotLooked);
+                                     ErrnoContext context, EntrySeen seen = EntrySeen::NotLooked);
 
 }  // namespace kvasdorn::dos::posix

@@ -5,7 +5,7 @@
 
 #include "dos/dos_text.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 std::uint8_t UpperCase(char character) { return static_cast<std::uint8_t>(AsciiUpper(character)); }
@@ -34,4 +34,4 @@ std::vector<std::uint8_t> DosEnvironmentBlock(const char* strings) {
   return block;
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

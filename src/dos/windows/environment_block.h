@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 
 // `strings` is laid out as GetEnvironmentStringsA() gives it: entries each ended by a
 // zero byte, then an empty one. The block keeps the entries in order with each name (up
@@ -12,4 +12,4 @@ namespace kvasdorn::dos::win32 {
 // Windows' ComSpec is found as COMSPEC. Values pass unchanged.
 std::vector<std::uint8_t> DosEnvironmentBlock(const char* strings);
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -1,7 +1,7 @@
 // DOS's file handles for the Windows handles the process holds.
 #include "dos/windows/handle_table.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr Handle kFirstFileHandle = 5;
@@ -37,4 +37,4 @@ void HandleTable::Remove(Handle handle) {
   if (handle < kHandleCount) slots_[handle] = nullptr;
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

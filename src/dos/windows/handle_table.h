@@ -8,7 +8,7 @@
 
 #include "dos/dos.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 
 inline constexpr std::size_t kHandleCount = 20;
 
@@ -30,4 +30,4 @@ class HandleTable {
   std::array<Native, kHandleCount> slots_{};
 };
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -8,7 +8,7 @@
 #include "dos/dos_text.h"
 #include "dos/windows/windows_errors.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 // The byte that the hold locks: a DOS file position never comes near it.
@@ -64,4 +64,4 @@ void LaunchHold::Release(const std::string& host_path) {
   held_.erase(held);
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

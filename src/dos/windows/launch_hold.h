@@ -11,7 +11,7 @@
 
 #include "dos/windows/win32_api.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 
 class LaunchHold {
  public:
@@ -36,4 +36,4 @@ class LaunchHold {
   std::vector<Held> held_;
 };
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

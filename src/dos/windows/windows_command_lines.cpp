@@ -6,7 +6,7 @@
 
 #include "dos/dos_text.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr char kQuote = '"';
@@ -65,4 +65,4 @@ std::string InterpreterCommandLine(std::string_view path, std::span<const std::u
   return line;
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 
 // The room of the PSP's tail for text; the CR follows.
 inline constexpr std::size_t kTailTextLimit = 126;
@@ -26,4 +26,4 @@ std::string EscapedForCmd(std::span<const std::uint8_t> text);
 // CR), escaped for cmd.exe: for the tail "/C COPY ..." that is "PATH" /C COPY ...
 std::string InterpreterCommandLine(std::string_view path, std::span<const std::uint8_t> tail);
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

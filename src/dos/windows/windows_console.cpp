@@ -7,7 +7,7 @@
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_host.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr std::uint8_t kTextMode = 3;
@@ -82,4 +82,4 @@ void WindowsHost::ScrollUp(std::uint8_t rows, std::uint8_t attribute) {
                              {0, static_cast<SHORT>(window.Top - distance)}, &fill);
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -6,7 +6,7 @@
 
 #include "dos/dos.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr std::uint32_t kLargestDosError = 0xFFFF;
@@ -36,4 +36,4 @@ bool IsDiskFull(std::uint32_t error) {
   return error == kErrorDiskFull || error == kErrorHandleDiskFull;
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

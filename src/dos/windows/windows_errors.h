@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 
 // Windows kept DOS's numbers for the common causes (2, 3, 4, 5, 0x13, 0x20, 0x50 ...), so
 // they pass as they are; only what cannot be a DOS error becomes a general failure.
@@ -15,4 +15,4 @@ std::uint16_t ExecErrorFromWindows(std::uint32_t error);
 // A write refused for want of room, which DOS reports as a short write.
 bool IsDiskFull(std::uint32_t error);
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -6,15 +6,14 @@
 #include <string>
 
 #include "dos/dos_text.h"
+#include "dos/drive_letter.h"
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_errors.h"
 #include "dos/windows/windows_host.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
-constexpr std::uint16_t kInvalidHandle = 6;
-constexpr std::uint16_t kInvalidAccess = 12;
 constexpr std::uint8_t kDriveC = 2;
 
 // The access byte of function 3Dh: the access in its low bits, the sharing above.
@@ -110,8 +109,8 @@ std::uint8_t WindowsHost::GetCurrentDrive() {
   const char letter = directory[0];
   // A network path (\\server\share) has no letter; DOS would stand on C:.
   if (length < 2 || directory[1] != ':') return kDriveC;
-  if (letter >= 'a' && letter <= 'z') return static_cast<std::uint8_t>(letter - 'a');
-  if (letter >= 'A' && letter <= 'Z') return static_cast<std::uint8_t>(letter - 'A');
+  const char upper = AsciiUpper(letter);
+  if (IsDriveLetter(upper)) return static_cast<std::uint8_t>(DriveOfLetter(upper) - kDriveA);
   return kDriveC;
 }
 
@@ -222,7 +221,7 @@ Outcome<std::uint32_t> WindowsHost::SeekFileEnd(Handle handle) {
 // reckons the room as on DOS, in clusters. The current drive's room is asked of the
 // current directory itself, which may be a network path without a letter.
 Outcome<DiskSpace> WindowsHost::GetDiskFreeSpace(std::uint8_t drive) {
-  const std::array<char, 4> root{static_cast<char>('A' + drive - 1), ':', '\\', '\0'};
+  const std::array<char, 4> root{LetterOfDrive(drive), ':', '\\', '\0'};
   const char* const where = drive == GetCurrentDrive() + 1 ? nullptr : root.data();
   DWORD sectors_per_cluster = 0;
   DWORD bytes_per_sector = 0;
@@ -264,4 +263,4 @@ Outcome<Handle> WindowsHost::OpenNative(std::string_view path, std::uint32_t acc
   return {*handles_.Add(native), 0};
 }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

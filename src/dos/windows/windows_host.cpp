@@ -19,33 +19,22 @@ namespace {
 constexpr std::string_view kManual = "The manual: README.md in the KVASDORN sources";
 constexpr std::string_view kLineEnd = "\r\n";
 
-// A shell user's --help or --version is answered here and the process ends; the program
-// itself never sees them.
-void AnswerQueryAndExit(Dos& host) {
-  const std::optional<std::string> answer = AnswerToQuery(host.CommandTail(), kManual, kLineEnd);
-  if (!answer) return;
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD written = 0;
-  if (output != nullptr && output != INVALID_HANDLE_VALUE) {
-    ::WriteFile(output, answer->data(), static_cast<DWORD>(answer->size()), &written, nullptr);
-  }
-  ExitProcess(0);
-}
-
 }  // namespace
 
 // The tail comes from the process's own command line, never from argv: the C runtime's
 // splitting would lose the difference between "KVASDORN/D" and "KVASDORN /D".
-int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
-  win32::WindowsHost host;
-  AnswerQueryAndExit(host);
+int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
+              FormParameterText parameter_text) {
+  windows::WindowsHost host;
+  // A shell user's --help or --version is answered here; the program never sees them.
+  AnswerQueryAndExit(host, parameter_text, kManual, kLineEnd);
   program(host);
   return 0;
 }
 
 }  // namespace kvasdorn::dos
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 HandleTable::Native StandardHandle(DWORD which) {
@@ -84,4 +73,4 @@ std::size_t WindowsHost::StackRoom() {
 
 void WindowsHost::Terminate(std::uint8_t return_code) { ExitProcess(return_code); }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "dos/child_return_code.h"
 #include "dos/dos.h"
 #include "dos/emulated/emulated_dos.h"
 #include "dos/windows/handle_table.h"
 #include "dos/windows/launch_hold.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 
 class WindowsHost final : public emulated::EmulatedDos {
  public:
@@ -58,7 +59,7 @@ class WindowsHost final : public emulated::EmulatedDos {
 
   HandleTable handles_;
   LaunchHold launch_hold_;  // the files the program created, until it ends
-  std::uint16_t child_return_code_ = 0;
+  ChildReturnCode child_return_code_;
 };
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

@@ -7,7 +7,7 @@
 #include "dos/windows/windows_errors.h"
 #include "dos/windows/windows_host.h"
 
-namespace kvasdorn::dos::win32 {
+namespace kvasdorn::dos::windows {
 namespace {
 
 constexpr DWORD kReturnCodeMask = 0xFF;
@@ -46,10 +46,10 @@ std::uint16_t WindowsHost::Execute(std::string_view path, const ExecParameterBlo
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
   // AL holds the child's code; AH 0 says it ended normally.
-  child_return_code_ = static_cast<std::uint16_t>(exit_code & kReturnCodeMask);
+  child_return_code_.Keep(static_cast<std::uint16_t>(exit_code & kReturnCodeMask));
   return 0;
 }
 
-std::uint16_t WindowsHost::GetChildReturnCode() { return child_return_code_; }
+std::uint16_t WindowsHost::GetChildReturnCode() { return child_return_code_.Take(); }
 
-}  // namespace kvasdorn::dos::win32
+}  // namespace kvasdorn::dos::windows

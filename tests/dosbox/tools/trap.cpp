@@ -1,13 +1,14 @@
 // TRAP FILE: stands up the DOS host, installs the program's trap handlers the way its
 // start-up does, writes the vectors as they now are into FILE and divides by zero, so
 // that the DOSBox tests see a trap taken, reported and undone.
+#include "dos/dos.h"
 #include "dos/host.h"
 #include "tool_file.h"
 
 namespace {
 
-constexpr std::uint8_t kDivideErrorVector = 0;
-constexpr std::uint8_t kOverflowVector = 4;
+using kvasdorn::dos::kDivideErrorVector;
+using kvasdorn::dos::kOverflowVector;
 
 void DivideByZero(kvasdorn::dos::Dos& host) {
   using namespace kvasdorn::dosbox_tools;

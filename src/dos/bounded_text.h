@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
-namespace kvasdorn {
+namespace kvasdorn::dos {
 
 template <std::size_t Capacity>
 class BoundedText {
@@ -24,6 +25,8 @@ class BoundedText {
   void Append(char c) { Append(std::string_view(&c, 1)); }
 
   std::string_view View() const { return {chars_.data(), size_}; }
+  // All the storage: what was appended, then zero bytes to the end.
+  std::span<const char, Capacity> Storage() const { return chars_; }
   std::size_t Size() const { return size_; }
 
   friend bool operator==(const BoundedText& text, std::string_view other) {
@@ -35,4 +38,4 @@ class BoundedText {
   std::size_t size_ = 0;
 };
 
-}  // namespace kvasdorn
+}  // namespace kvasdorn::dos

@@ -1,0 +1,34 @@
+// How every fatal end of the program looks, wherever it comes from: the logic's AbortProgram,
+// the runtime's traps and hooks, or the start-up code in real_mode.S that finds too
+// little memory before any C++ runs. The assembler reads this file too, so each number
+// and text is a #define once, and the C++ names below are made from them.
+#pragma once
+
+#define KVASDORN_FATAL_STATUS 99
+
+#define KVASDORN_INSUFFICIENT_MEMORY "QV: Insufficient Memory"
+
+// The report's frame around its message: "\r\n\n", the message, then the place.
+#define KVASDORN_REPORT_START "\r\n\n"
+#define KVASDORN_REPORT_OFFSET "\r\nError detected at offset "
+#define KVASDORN_REPORT_SEGMENT " in segment 00 of program "
+#define KVASDORN_REPORT_PROGRAM "KVASDORN"
+#define KVASDORN_REPORT_END "\r\n"
+
+#ifndef __ASSEMBLER__
+#include <cstdint>
+#include <string_view>
+
+namespace kvasdorn::dos {
+
+inline constexpr std::uint16_t kFatalReturnCode = KVASDORN_FATAL_STATUS;
+inline constexpr std::string_view kInsufficientMemoryMessage = KVASDORN_INSUFFICIENT_MEMORY;
+
+inline constexpr std::string_view kReportStart = KVASDORN_REPORT_START;
+inline constexpr std::string_view kReportOffset = KVASDORN_REPORT_OFFSET;
+inline constexpr std::string_view kReportSegment = KVASDORN_REPORT_SEGMENT;
+inline constexpr std::string_view kReportProgram = KVASDORN_REPORT_PROGRAM;
+inline constexpr std::string_view kReportEnd = KVASDORN_REPORT_END;
+
+}  // namespace kvasdorn::dos
+#endif

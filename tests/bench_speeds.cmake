@@ -1,0 +1,55 @@
+# The benchmark's floor (bench/floor_pass.cpp) and peer (bench/peer_fix.awk) carry their
+# own copies of the accepted speeds and of the exit-status prefixes, since they must run
+# without the program's code. This check reads both lists from the program's source and
+# fails when a copy no longer agrees, so that the benchmark never times other rules.
+#   cmake -DSOURCE_DIR=<repository> -P tests/bench_speeds.cmake
+file(READ ${SOURCE_DIR}/src/app/door_pass.cpp door_pass)
+file(READ ${SOURCE_DIR}/src/app/install_result.cpp install_result)
+file(READ ${SOURCE_DIR}/bench/floor_pass.cpp floor)
+file(READ ${SOURCE_DIR}/bench/peer_fix.awk peer)
+
+if(NOT door_pass MATCHES "kAcceptedSpeeds = {([^}]*)}")
+  message(FATAL_ERROR "no kAcceptedSpeeds in src/app/door_pass.cpp")
+endif()
+string(REGEX MATCHALL "\"[^\"]*\"" quoted_speeds "${CMAKE_MATCH_1}")
+set(speeds)
+foreach(quoted IN LISTS quoted_speeds)
+  string(REPLACE "\"" "" speed "${quoted}")
+  list(APPEND speeds "${speed}")
+endforeach()
+
+if(NOT install_result MATCHES "kExitCodeTable = {{(.*)}};")
+  message(FATAL_ERROR "no kExitCodeTable in src/app/install_result.cpp")
+endif()
+string(REGEX MATCHALL "{\"[0-9]+\", [0-9]+}" entries "${CMAKE_MATCH_1}")
+set(prefixes)
+set(status 1)
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "{\"([0-9]+)\", ([0-9]+)}" "\\1;\\2" parts "${entry}")
+  list(GET parts 0 prefix)
+  list(GET parts 1 entry_status)
+  # The awk peer finds the status as the prefix's place in its list.
+  if(NOT entry_status EQUAL status)
+    message(FATAL_ERROR "kExitCodeTable is not in status order at ${entry}")
+  endif()
+  math(EXPR status "${status} + 1")
+  list(APPEND prefixes "${prefix}")
+endforeach()
+
+list(JOIN speeds "\", \"" floor_list)
+set(floor_list "{\"${floor_list}\"}")
+string(FIND "${floor}" "${floor_list}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "bench/floor_pass.cpp does not accept the speeds ${floor_list}")
+endif()
+
+list(JOIN speeds "|" peer_speeds)
+string(FIND "${peer}" "/^(${peer_speeds})$/" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "bench/peer_fix.awk does not accept the speeds ${peer_speeds}")
+endif()
+list(JOIN prefixes " " peer_prefixes)
+string(FIND "${peer}" "split(\"${peer_prefixes}\", prefix" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "bench/peer_fix.awk does not give the statuses of ${peer_prefixes}")
+endif()
