@@ -233,27 +233,8 @@ const std::string kRedirectedDoor = Door(33, "19200", "4800");
 
 // A run of the other boards' table, its letters joined to the program's name
 // (KVASDORN.COM/ST) or typed as a word of their own (KVASDORN.COM /ST).
-struct OtherBoardRun {
-  std::string name;  // also the case's directory: B, the board's number, letters, J or W
-  testing_support::BoardRun run;
-  bool joined = false;
-};
-
-std::vector<OtherBoardRun> OtherBoardRuns() {
-  std::vector<OtherBoardRun> runs;
-  std::vector<std::string> boards;
-  for (const testing_support::BoardRun& run : testing_support::BoardRuns()) {
-    if (boards.empty() || boards.back() != run.board) boards.push_back(run.board);
-    const std::string stem = "B" + std::to_string(boards.size()) + run.letters;
-    if (run.letters.empty()) {
-      runs.push_back({stem, run, false});
-      continue;
-    }
-    runs.push_back({stem + "J", run, true});
-    runs.push_back({stem + "W", run, false});
-  }
-  return runs;
-}
+using OtherBoardRun = testing_support::DosBoardRun;
+std::vector<OtherBoardRun> OtherBoardRuns() { return testing_support::DosBoardRuns(); }
 
 std::string OtherBoardCommand(const OtherBoardRun& other) {
   const std::string board = "\\" + other.name + "\\ZELK\\";

@@ -440,27 +440,8 @@ void PrepareFewFiles(Suite& suite) {
 
 // The door files of other boards with the letters of the shared table, typed both ways:
 // right after the name (J) and as a word of their own (W).
-struct OtherBoardRun {
-  std::string name;  // also the case's directory: B, the board's number, letters, J or W
-  testing_support::BoardRun run;
-  bool joined = false;
-};
-
-std::vector<OtherBoardRun> OtherBoardRuns() {
-  std::vector<OtherBoardRun> runs;
-  std::vector<std::string> boards;
-  for (const testing_support::BoardRun& run : testing_support::BoardRuns()) {
-    if (boards.empty() || boards.back() != run.board) boards.push_back(run.board);
-    const std::string stem = "B" + std::to_string(boards.size()) + run.letters;
-    if (run.letters.empty()) {
-      runs.push_back({stem, run, false});
-      continue;
-    }
-    runs.push_back({stem + "J", run, true});
-    runs.push_back({stem + "W", run, false});
-  }
-  return runs;
-}
+using OtherBoardRun = testing_support::DosBoardRun;
+std::vector<OtherBoardRun> OtherBoardRuns() { return testing_support::DosBoardRuns(); }
 
 std::string OtherBoardDirectory(const OtherBoardRun& other) {
   return "\\" + other.name + "\\ZELK\\";
@@ -484,8 +465,6 @@ void PrepareBoards(Suite& suite) {
         Case(other.name, "C:\\" + other.name + "\\WORK", {}, OtherBoardCommand(other), {}));
   }
 }
-
-void PrintTo(const OtherBoardRun& row, std::ostream* out) { *out << row.name; }
 
 Suite& TheSuite() {
   static Suite suite;
@@ -596,9 +575,7 @@ TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(OtherBoardRuns()),
-                         [](const testing::TestParamInfo<OtherBoardRun>& row) {
-                           return row.param.name;
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 class CompleteRunTest : public KvasdornQemuTest, public testing::WithParamInterface<CompleteRun> {};
 

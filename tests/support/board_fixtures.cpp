@@ -47,6 +47,22 @@ std::vector<BoardRun> BoardRuns() {
   return runs;
 }
 
+std::vector<DosBoardRun> DosBoardRuns() {
+  std::vector<DosBoardRun> runs;
+  std::vector<std::string> boards;
+  for (const BoardRun& run : BoardRuns()) {
+    if (boards.empty() || boards.back() != run.board) boards.push_back(run.board);
+    const std::string stem = "B" + std::to_string(boards.size()) + run.letters;
+    if (run.letters.empty()) {
+      runs.push_back({stem, run, false});
+      continue;
+    }
+    runs.push_back({stem + "J", run, true});
+    runs.push_back({stem + "W", run, false});
+  }
+  return runs;
+}
+
 std::string BoardFixture(std::string_view file) {
   std::ifstream in(FixturePath(file), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + FixturePath(file));

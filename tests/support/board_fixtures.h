@@ -21,6 +21,16 @@ struct BoardRun {
 // Every row of the table, in its order. Throws when the table cannot be read.
 std::vector<BoardRun> BoardRuns();
 
+// A row as the DOS suites run it, in a directory of its own named for a DOS shell: B, the
+// board's number, the letters, and J when they follow the program's name or W when they
+// are a word of their own (each row with letters is run both ways).
+struct DosBoardRun {
+  std::string name;
+  BoardRun run;
+  bool joined = false;
+};
+std::vector<DosBoardRun> DosBoardRuns();
+
 // The bytes of a file of tests/fixtures/boards. Throws when it cannot be read.
 std::string BoardFixture(std::string_view file);
 
