@@ -213,8 +213,8 @@ std::string Statuses(const Summary& summary) {
 
 const char* Verdict(double ratio, double target) { return ratio <= target ? "met" : "MISSED"; }
 
-void CheckOutputs(const QemuBoot& boot) {
-  const auto& c = const_cast<QemuBoot&>(boot).Drive('C');
+void CheckOutputs(QemuBoot& boot) {
+  const auto& c = boot.Drive('C');
   for (const Mix& mix : kMixes) {
     const std::string work = MixDirectory(mix) + "\\WORK\\";
     const auto kvasdorn = c.Get(work + "CHAIN.OUT");
@@ -243,11 +243,11 @@ void PrintClockCheck(const Counts& counts, int runs) {
   }
 }
 
-bool PrintPass(const Counts& counts, int runs) {
+void PrintPass(const Counts& counts, int runs) {
   std::printf("\nrewriting pass, about %zu KiB, no COMSPEC; million cycles, median of %d runs\n",
               kPassBytes / 1024, runs);
-  std::printf("  %-20s %10s %12s %-16s %6s  %s\n", "mix", "FLOORPAS", "KVASDORN", "spread kv",
-              "ratio", "status kv");
+  std::printf("  %-20s %9s %-16s %9s %-16s %6s  %s\n", "mix", "FLOORPAS", "spread", "KVASDORN",
+              "spread", "ratio", "status kv");
   bool met = true;
   for (const Mix& mix : kMixes) {
     const std::string number = std::to_string(mix.parameter);
@@ -255,13 +255,13 @@ bool PrintPass(const Counts& counts, int runs) {
     const Summary kvasdorn = Summarize(counts, "K" + number, runs);
     const double ratio = kvasdorn.median / floor.median;
     met = met && ratio <= kPassTarget;
-    std::printf("  %-20s %10.2f %12.2f %-16s %6.2f  %s\n",
+    std::printf("  %-20s %9.2f %-16s %9.2f %-16s %6.2f  %s\n",
                 (std::string(mix.lengths) + "-byte lines").c_str(), floor.median / 1e6,
-                kvasdorn.median / 1e6, Spread(kvasdorn).c_str(), ratio, Statuses(kvasdorn).c_str());
+                Spread(floor).c_str(), kvasdorn.median / 1e6, Spread(kvasdorn).c_str(), ratio,
+                Statuses(kvasdorn).c_str());
   }
   std::printf("  target: the pass within %.2f x FLOORPAS.COM on every mix: %s\n", kPassTarget,
               met ? "met" : "MISSED");
-  return met;
 }
 
 void PrintLaunch(const Counts& counts, int runs) {
