@@ -226,6 +226,7 @@ std::string QemuBoot::RunAll(std::chrono::seconds limit) {
                    {"-device", "isa-debug-exit,iobase=0xf4,iosize=0x04", "-chardev",
                     "file,id=told,path=" + told, "-device", "isa-debugcon,iobase=0xe9,chardev=told",
                     "-monitor", "unix:" + monitor_path + ",server=on,wait=off"});
+  arguments.insert(arguments.end(), machine_options_.begin(), machine_options_.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

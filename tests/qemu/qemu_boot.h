@@ -79,6 +79,10 @@ class QemuBoot {
 
   FatImage& Drive(char letter);
   void Add(BootCase boot_case) { cases_.push_back(std::move(boot_case)); }
+  // More of QEMU's options for the machine ("-icount", "shift=0"), after the drives.
+  void AddMachineOptions(std::vector<std::string> options) {
+    machine_options_.insert(machine_options_.end(), options.begin(), options.end());
+  }
 
   // Boots and runs every case, QEMU killed after `limit`. Empty when the batch ran to its
   // end; else what went wrong, with QEMU's output.
@@ -93,6 +97,7 @@ class QemuBoot {
   std::map<char, FatImage> drives_;
   std::vector<std::string> config_;
   std::vector<BootCase> cases_;
+  std::vector<std::string> machine_options_;
   std::string told_;
 };
 
