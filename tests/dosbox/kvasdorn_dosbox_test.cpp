@@ -12,14 +12,22 @@
 #include "e2e/e2e_support.h"
 #include "support/board_fixtures.h"
 #include "support/door_text.h"
+#include "support/posix_reference.h"
 #include "support/row_name.h"
 
 namespace kvasdorn::dosbox {
 namespace {
 
 using testing_support::AsDosText;
+using testing_support::Board;
 using testing_support::DoorLines;
 using testing_support::FatalReport;
+using testing_support::NoParameter;
+using testing_support::PosixInput;
+using testing_support::PosixOutcome;
+using testing_support::ReadIfThere;
+using testing_support::RunPosix;
+using testing_support::WithChainOut;
 
 // What DOSBox's own COPY shows for the one file it copied.
 constexpr std::string_view kDosboxCopied = " CHAIN.OUT\r\n   1 File(s) copied.\r\n";
@@ -38,51 +46,6 @@ std::string Door(int lines, std::string speed = "19200", std::string last = "240
 // "C/CASE/WORK" as the batch names it: \CASE\WORK.
 std::string DosDirectory(std::string_view drive_path) {
   return e2e::DosName(std::string(drive_path.substr(1)));
-}
-
-// The inputs of one run of the POSIX program, which the DOS one must match.
-struct PosixInput {
-  std::optional<std::string> door;  // none: the board directory is missing
-  bool parameter = true;
-  std::optional<std::string> chain_out;  // already in the working directory
-  bool comspec = true;
-  // Without the interpreter: COMSPEC set to this instead, when there is one.
-  std::optional<std::string> other_comspec;
-};
-
-PosixInput Board(std::optional<std::string> door) { return {std::move(door), true, {}, true, {}}; }
-PosixInput NoParameter() { return {std::string(), false, {}, true, {}}; }
-
-struct PosixOutcome {
-  int status = -1;
-  std::string output;
-  std::string error;
-  std::optional<std::string> chain_out;
-  std::optional<std::string> door;
-};
-
-std::optional<std::string> ReadIfThere(const std::string& path) {
-  if (!testing_support::FileExists(path)) return std::nullopt;
-  return testing_support::ReadFile(path);
-}
-
-PosixOutcome RunPosix(const PosixInput& input) {
-  testing_support::TempDir dir;
-  testing_support::MakeDirectory(dir / "NODE");
-  if (input.door) {
-    testing_support::MakeDirectory(dir / "ZELK");
-    testing_support::WriteFile(dir / "ZELK/CHAIN.TXT", *input.door);
-  }
-  if (input.chain_out) testing_support::WriteFile(dir / "NODE/CHAIN.OUT", *input.chain_out);
-  e2e::RunOptions run;
-  run.argv = {KVASDORN_BINARY};
-  if (input.parameter) run.argv.push_back(e2e::DosName(dir / "ZELK") + "\\");
-  if (input.comspec) run.environment = {"COMSPEC=" KVASDORN_COMMAND_BINARY};
-  if (!input.comspec && input.other_comspec) run.environment = {"COMSPEC=" + *input.other_comspec};
-  run.working_directory = dir / "NODE";
-  const e2e::RunResult result = e2e::RunBinary(run);
-  return {result.exited ? result.exit_status : -1, result.standard_output, result.standard_error,
-          ReadIfThere(dir / "NODE/CHAIN.OUT"), ReadIfThere(dir / "ZELK/CHAIN.TXT")};
 }
 
 // A run that reaches the COPY: where the board and the working directory lie.
@@ -167,7 +130,7 @@ std::vector<ShownRun> ShownRuns() {
           {"USAGEAT", NoParameter(), std::string(kEchoed)},
           {"SHORT", Board(Door(30)), ""},
           {"MISSING", Board(std::nullopt), ""},
-          {"GUARD", {Door(33), true, std::string(kProtectedChainOut), true, {}}, ""}};
+          {"GUARD", WithChainOut(Door(33), std::string(kProtectedChainOut)), ""}};
 }
 
 // Standard output redirected to a file by the shell.
@@ -472,8 +435,10 @@ class NoInterpreterTest : public KvasdornDosboxTest,
 
 TEST_P(NoInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
   const std::string& name = GetParam().name;
-  const PosixOutcome posix =
-      RunPosix({kNoInterpreterDoor, true, std::nullopt, false, GetParam().posix_comspec});
+  PosixInput input = Board(kNoInterpreterDoor);
+  input.comspec = GetParam().posix_comspec.has_value();
+  input.comspec_path = GetParam().posix_comspec;
+  const PosixOutcome posix = RunPosix(input);
   const CaseOutcome outcome = Run().Outcome(name);
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
   EXPECT_EQ(outcome.status, "2");

@@ -13,10 +13,10 @@
 
 #include "dosbox/dosbox_screen.h"
 #include "e2e/e2e_support.h"
-#include "qemu/posix_reference.h"
 #include "qemu/qemu_boot.h"
 #include "support/board_fixtures.h"
 #include "support/door_text.h"
+#include "support/posix_reference.h"
 #include "support/row_name.h"
 
 namespace kvasdorn::qemu {
@@ -24,8 +24,14 @@ namespace {
 
 using dosbox::MaskOffset;
 using testing_support::AsDosText;
+using testing_support::Board;
 using testing_support::DoorLines;
 using testing_support::FatalReport;
+using testing_support::NoParameter;
+using testing_support::PosixInput;
+using testing_support::PosixOutcome;
+using testing_support::RunPosix;
+using testing_support::WithChainOut;
 
 constexpr std::chrono::seconds kBootLimit{100};
 constexpr std::string_view kEchoed = "One\r\nTwo\r\nThree\r\n";
@@ -153,17 +159,6 @@ struct ShownRun {
   PosixInput input;
   std::string echoed;
 };
-
-PosixInput NoParameter() {
-  PosixInput input = Board(std::string());
-  input.parameter = false;
-  return input;
-}
-PosixInput WithChainOut(std::string door, std::string chain_out) {
-  PosixInput input = Board(std::move(door));
-  input.chain_out = std::move(chain_out);
-  return input;
-}
 
 std::vector<ShownRun> ShownRuns() {
   return {{"USAGE", NoParameter(), ""},

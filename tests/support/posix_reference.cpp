@@ -1,17 +1,14 @@
 // The POSIX program in a fresh directory: the board ZELK/ and the node NODE/, apart.
-#include "qemu/posix_reference.h"
+#include "support/posix_reference.h"
 
 #include "e2e/e2e_support.h"
 
-namespace kvasdorn::qemu {
-namespace {
+namespace kvasdorn::testing_support {
 
 std::optional<std::string> ReadIfThere(const std::string& path) {
   if (!testing_support::FileExists(path)) return std::nullopt;
   return testing_support::ReadFile(path);
 }
-
-}  // namespace
 
 PosixOutcome RunPosix(const PosixInput& input) {
   testing_support::TempDir dir;
@@ -34,4 +31,4 @@ PosixOutcome RunPosix(const PosixInput& input) {
           ReadIfThere(dir / "NODE/CHAIN.OUT"), ReadIfThere(dir / "ZELK/CHAIN.TXT")};
 }
 
-}  // namespace kvasdorn::qemu
+}  // namespace kvasdorn::testing_support

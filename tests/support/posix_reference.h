@@ -1,10 +1,12 @@
-// The POSIX program on the inputs of a DOS case: what the DOS program must match.
+// The POSIX program on the inputs of a DOS case: what the DOS program must match, in the
+// DOSBox suite and on the real DOS kernel alike.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 
-namespace kvasdorn::qemu {
+namespace kvasdorn::testing_support {
 
 struct PosixInput {
   std::optional<std::string> door;  // none: the board directory is missing
@@ -31,6 +33,23 @@ inline PosixInput Board(std::optional<std::string> door, std::string after_param
   return input;
 }
 
+// The usage run: no parameter at all.
+inline PosixInput NoParameter() {
+  PosixInput input = Board(std::string());
+  input.parameter = false;
+  return input;
+}
+
+// A board with a CHAIN.OUT already in the working directory.
+inline PosixInput WithChainOut(std::string door, std::string chain_out) {
+  PosixInput input = Board(std::move(door));
+  input.chain_out = std::move(chain_out);
+  return input;
+}
+
+// A file of the host's, or nothing when it is not there.
+std::optional<std::string> ReadIfThere(const std::string& path);
+
 PosixOutcome RunPosix(const PosixInput& input);
 
-}  // namespace kvasdorn::qemu
+}  // namespace kvasdorn::testing_support
