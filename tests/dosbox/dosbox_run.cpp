@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "e2e/e2e_support.h"
+#include "support/host_files.h"
 
 namespace kvasdorn::dosbox {
 namespace {
@@ -21,20 +22,6 @@ constexpr std::string_view kConfiguration =
     "[sdl]\noutput=surface\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
     "[cpu]\ncycles=max\n";
 constexpr std::string_view kDoneMark = "C/DONE.TXT";
-
-std::string FindOnPath(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  std::string_view directories = path ? path : "/usr/bin:/bin";
-  while (!directories.empty()) {
-    const std::size_t colon = directories.find(':');
-    const std::string candidate =
-        std::string(directories.substr(0, colon)) + "/" + std::string(name);
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) break;
-    directories.remove_prefix(colon + 1);
-  }
-  return "";
-}
 
 // DOSBox's shell opens a line's redirection before it tests an IF: only the lines after
 // the labels write.
@@ -72,8 +59,10 @@ std::string WhyUnavailable() {
       return "no " + path + " (build it with: cmake --preset dos && cmake --build --preset dos)";
     }
   }
-  if (FindOnPath("dosbox").empty()) return "no dosbox on PATH (Debian: apt-get install dosbox)";
-  if (FindOnPath("timeout").empty()) return "no timeout on PATH to bound DOSBox's run";
+  if (testing_support::FindProgram("dosbox").empty())
+    return "no dosbox on PATH (Debian: apt-get install dosbox)";
+  if (testing_support::FindProgram("timeout").empty())
+    return "no timeout on PATH to bound DOSBox's run";
   return "";
 }
 
@@ -154,11 +143,11 @@ std::string DosboxRun::RunAll(std::chrono::seconds limit) {
   PutFile("C/RUN.BAT", Batch());
   PutFile("dosbox.conf", kConfiguration);
   e2e::RunOptions run;
-  run.argv = {FindOnPath("timeout"),
+  run.argv = {testing_support::FindProgram("timeout"),
               "-k",
               "5",
               std::to_string(limit.count()),
-              FindOnPath("dosbox"),
+              testing_support::FindProgram("dosbox"),
               "-conf",
               HostPath("dosbox.conf"),
               "-c",

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "e2e/e2e_support.h"
+#include "support/host_files.h"
 
 namespace kvasdorn::qemu {
 namespace {
@@ -41,24 +42,8 @@ std::string MtoolsPath(std::string_view dos_path) {
 
 }  // namespace
 
-std::string FindTool(std::string_view name) {
-  // mkfs.fat lives in sbin, which a user's PATH may lack.
-  const char* path = std::getenv("PATH");
-  const std::string searched = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
-  std::string_view directories = searched;
-  while (!directories.empty()) {
-    const std::size_t colon = directories.find(':');
-    const std::string candidate =
-        std::string(directories.substr(0, colon)) + "/" + std::string(name);
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (colon == std::string_view::npos) break;
-    directories.remove_prefix(colon + 1);
-  }
-  return "";
-}
-
 std::string RunTool(std::vector<std::string> arguments) {
-  const std::string found = FindTool(arguments[0]);
+  const std::string found = testing_support::FindProgram(arguments[0]);
   if (!found.empty()) arguments[0] = found;
   e2e::RunOptions run;
   run.argv = arguments;

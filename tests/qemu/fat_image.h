@@ -43,10 +43,7 @@ class FatImage {
   std::uint64_t offset_ = 0;
 };
 
-// Where a program is: on PATH, or in sbin where mkfs.fat lives; empty when nowhere.
-std::string FindTool(std::string_view name);
-
-// Runs a program with `arguments` (argv[0] found by FindTool); its standard output, or
+// Runs a program with `arguments` (argv[0] found by FindProgram); its standard output, or
 // throws std::runtime_error with what it said when it fails.
 std::string RunTool(std::vector<std::string> arguments);
 

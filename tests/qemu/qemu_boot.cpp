@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "e2e/e2e_support.h"
+#include "support/host_files.h"
 
 extern char** environ;
 
@@ -135,13 +136,14 @@ std::string WhyUnavailable() {
     }
   }
   if (!testing_support::FileExists(FreedosImage())) return "no FreeDOS floppy " + FreedosImage();
-  if (FindTool("qemu-system-i386").empty()) {
+  if (testing_support::FindProgram("qemu-system-i386").empty()) {
     return "no qemu-system-i386 on PATH (Debian: apt-get install qemu-system-x86)";
   }
   for (const char* tool : {"mcopy", "mformat", "mattrib", "minfo"}) {
-    if (FindTool(tool).empty()) return std::string("no ") + tool + " on PATH (Debian: mtools)";
+    if (testing_support::FindProgram(tool).empty())
+      return std::string("no ") + tool + " on PATH (Debian: mtools)";
   }
-  if (FindTool("mkfs.fat").empty()) return "no mkfs.fat (Debian: dosfstools)";
+  if (testing_support::FindProgram("mkfs.fat").empty()) return "no mkfs.fat (Debian: dosfstools)";
   return "";
 }
 
@@ -202,7 +204,7 @@ std::string QemuBoot::RunAll(std::chrono::seconds limit) {
   const std::string monitor_path = root_ / "monitor";
   const std::string log = root_ / "qemu.log";
   std::vector<std::string> arguments = {
-      FindTool("qemu-system-i386"),
+      testing_support::FindProgram("qemu-system-i386"),
       "-display",
       "none",
       "-m",

@@ -127,4 +127,19 @@ MountedExt2::~MountedExt2() {
   unlink((directory_ + ".img").c_str());
 }
 
+std::string FindProgram(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  const std::string searched = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
+  std::string_view directories = searched;
+  while (!directories.empty()) {
+    const std::size_t colon = directories.find(':');
+    const std::string candidate =
+        std::string(directories.substr(0, colon)) + "/" + std::string(name);
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) break;
+    directories.remove_prefix(colon + 1);
+  }
+  return "";
+}
+
 }  // namespace kvasdorn::testing_support

@@ -73,4 +73,8 @@ class MountedExt2 {
   std::string directory_;
 };
 
+// Where a program is: on PATH, or in sbin (mkfs.fat lives there, and a user's PATH may
+// lack it); empty when nowhere.
+std::string FindProgram(std::string_view name);
+
 }  // namespace kvasdorn::testing_support
