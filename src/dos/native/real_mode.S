@@ -67,9 +67,10 @@ the_386:
         subw %di, %cx
         xorb %al, %al
         rep stosb
-        # A freestanding compiler gives main no special linkage: it is main(int, char**).
-        pushl $0
-        pushl $0
+        # A freestanding compiler gives main no special linkage: it is main(int, char**),
+        # its arguments in EAX and EDX (the program is built with -mregparm=3).
+        xorl %eax, %eax
+        xorl %edx, %edx
         calll _Z4mainiPPc
         movb $0x4c, %ah
         int $0x21

@@ -51,16 +51,22 @@ inline std::uint8_t ByteOf(std::uint32_t value, unsigned shift) {
 
 }  // namespace kvasdorn::dos::native
 
+// The program is built with its arguments passed in registers; the assembly's entry points
+// take theirs on the stack, as their 32-bit slots above say.
+#define KVASDORN_STACK_ARGUMENTS __attribute__((regparm(0)))
+
 extern "C" {
 
 // INT 21h and INT 10h. They survive DOS 2's EXEC, which keeps no register but CS:IP.
-void kvasdorn_int21(kvasdorn::dos::native::Registers* registers);
-void kvasdorn_int10(kvasdorn::dos::native::Registers* registers);
+KVASDORN_STACK_ARGUMENTS void kvasdorn_int21(kvasdorn::dos::native::Registers* registers);
+KVASDORN_STACK_ARGUMENTS void kvasdorn_int10(kvasdorn::dos::native::Registers* registers);
 
-std::uint16_t kvasdorn_far_peek16(std::uint32_t segment, std::uint32_t offset);
-void kvasdorn_far_poke16(std::uint32_t segment, std::uint32_t offset, std::uint32_t value);
-void kvasdorn_far_copy_in(std::uint32_t segment, std::uint32_t offset, void* into,
-                          std::uint32_t count);
+KVASDORN_STACK_ARGUMENTS std::uint16_t kvasdorn_far_peek16(std::uint32_t segment,
+                                                           std::uint32_t offset);
+KVASDORN_STACK_ARGUMENTS void kvasdorn_far_poke16(std::uint32_t segment, std::uint32_t offset,
+                                                  std::uint32_t value);
+KVASDORN_STACK_ARGUMENTS void kvasdorn_far_copy_in(std::uint32_t segment, std::uint32_t offset,
+                                                   void* into, std::uint32_t count);
 
 // The program's own handlers for the divide-error and overflow traps.
 void kvasdorn_divide_trap();
@@ -94,5 +100,8 @@ extern char kvasdorn_stack_bottom[];
 extern char kvasdorn_program_end[];
 
 // Entered by the trap handlers on the runtime's own stack; never returns.
-[[noreturn]] void kvasdorn_trap_entered(std::uint32_t vector, std::uint32_t offset);
+[[noreturn]] KVASDORN_STACK_ARGUMENTS void kvasdorn_trap_entered(std::uint32_t vector,
+                                                                 std::uint32_t offset);
+// The end, with `return_code`, of whichever process a trap hit.
+[[noreturn]] KVASDORN_STACK_ARGUMENTS void kvasdorn_end_after_trap(std::uint32_t return_code);
 }

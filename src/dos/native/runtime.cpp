@@ -49,8 +49,6 @@ using kvasdorn::dos::native::EndWithFault;
 
 extern "C" {
 
-void kvasdorn_end_after_trap(std::uint32_t return_code);
-
 void kvasdorn_trap_entered(std::uint32_t vector, std::uint32_t offset) {
   kvasdorn::dos::native::ReportFault(vector == 0 ? "Divide error" : "Arithmetic overflow",
                                      static_cast<std::uint16_t>(offset));
