@@ -4,7 +4,11 @@
 // CYCLES.COM reads that counter around each EXEC in the guest and keeps the counts on C:;
 // they are read back with mtools once the batch has ended QEMU.
 //
-//   kvasdorn_dos_bench [--runs N] [--limit SECONDS]
+//   kvasdorn_dos_bench [--runs N] [--limit SECONDS] [--launch-parts]
+//
+// --launch-parts times the launch alone, with the parts it is made of beside it: the
+// program's load (a .COM of KVASDORN.COM's size that ends at once, from A: and from C:),
+// the program without its COPY (no COMSPEC), and the EXEC of the least .COM.
 //
 // The pass runs without COMSPEC beside FLOORPAS.COM (the same line rules with the same
 // 1 KiB DOS calls) on four mixes of line lengths; the launch on the 33-line sample beside
@@ -51,6 +55,7 @@ constexpr Mix kMixes[] = {{3, "1-5"}, {6, "4-8"}, {30, "30-80"}, {70, "70-100"}}
 
 struct Options {
   int runs = 5;
+  bool launch_parts = false;
   std::chrono::seconds limit{0};  // 0: kRoundLimit for every round and one more
 };
 // A round takes one to two minutes of wall time under -icount on a 2020s machine.
@@ -60,13 +65,16 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int at = 1; at < argc; ++at) {
     const std::string word = argv[at];
-    if ((word == "--runs" || word == "--limit") && at + 1 < argc) {
+    if (word == "--launch-parts") {
+      options.launch_parts = true;
+    } else if ((word == "--runs" || word == "--limit") && at + 1 < argc) {
       const int value = std::atoi(argv[++at]);
       if (value <= 0) throw std::runtime_error(word + " takes a positive number");
       if (word == "--runs") options.runs = value;
       if (word == "--limit") options.limit = std::chrono::seconds(value);
     } else {
-      throw std::runtime_error("usage: kvasdorn_dos_bench [--runs N] [--limit SECONDS]");
+      throw std::runtime_error(
+          "usage: kvasdorn_dos_bench [--runs N] [--limit SECONDS] [--launch-parts]");
     }
   }
   return options;
@@ -127,6 +135,42 @@ void AddLaunchCases(QemuBoot& boot, const Round& round, bool kvasdorn_first) {
   if (!kvasdorn_first) std::swap(kvasdorn, copy);
   boot.Add(std::move(kvasdorn));
   boot.Add(std::move(copy));
+}
+
+// A .COM that ends at once with status 0 (MOV AX,4C00h; INT 21h), padded with zeros to
+// `bytes`: what DOS's load of a program of that size costs, and nothing else.
+constexpr char kEndAtOnce[] = {'\xB8', '\x00', '\x4C', '\xCD', '\x21'};
+std::string EndingProgram(std::size_t bytes) {
+  std::string image(kEndAtOnce, sizeof kEndAtOnce);
+  if (bytes > image.size()) image.resize(bytes, '\0');
+  return image;
+}
+
+void AddLaunchParts(QemuBoot& boot, const Round& round) {
+  const std::vector<std::string> fresh_door = {
+      "COPY C:\\L\\SAMPLE.TXT C:\\L\\ZELK\\CHAIN.TXT >NUL"};
+  boot.Add(Timed(round, "PT", "C:\\L\\WORK", {}, "A:\\ENDTINY.COM"));
+  boot.Add(Timed(round, "PA", "C:\\L\\WORK", {}, "A:\\ENDBIG.COM"));
+  boot.Add(Timed(round, "PC", "C:\\L\\WORK", {}, "C:\\L\\ENDBIG.COM"));
+  boot.Add(Timed(round, "PN", "C:\\L\\WORK", {fresh_door[0], "SET COMSPEC="},
+                 "A:\\KVASDORN.COM \\L\\ZELK\\", {"SET COMSPEC=A:\\COMMAND.COM"}));
+  boot.Add(Timed(round, "PH", "C:\\L\\WORK", fresh_door, "C:\\L\\KVASDORN.COM \\L\\ZELK\\"));
+  boot.Add(Timed(round, "QC", "C:\\L\\WORK", fresh_door,
+                 "C:\\COMMAND.COM /C COPY CHAIN.OUT \\L\\ZELK\\CHAIN.TXT"));
+  boot.Add(Timed(round, "QK", "C:\\L\\WORK", {fresh_door[0], "SET COMSPEC=C:\\COMMAND.COM"},
+                 "C:\\L\\KVASDORN.COM \\L\\ZELK\\", {"SET COMSPEC=A:\\COMMAND.COM"}));
+}
+
+void PrepareLaunchParts(QemuBoot& boot) {
+  const std::string kvasdorn =
+      kvasdorn::testing_support::ReadFile(DosBuildDirectory() + "/KVASDORN.COM");
+  boot.Drive('A').Put("ENDTINY.COM", EndingProgram(0));
+  boot.Drive('A').Put("ENDBIG.COM", EndingProgram(kvasdorn.size()));
+  boot.Drive('C').Put("L\\ENDBIG.COM", EndingProgram(kvasdorn.size()));
+  boot.Drive('C').Put("L\\KVASDORN.COM", kvasdorn);
+  const std::optional<std::string> shell = boot.Drive('A').Get("COMMAND.COM");
+  if (!shell) throw std::runtime_error("the floppy has no COMMAND.COM");
+  boot.Drive('C').Put("COMMAND.COM", *shell);
 }
 
 void PrepareDisks(QemuBoot& boot) {
@@ -281,6 +325,30 @@ void PrintLaunch(const Counts& counts, int runs) {
               ratio, Verdict(ratio, kLaunchTarget));
 }
 
+void PrintLaunchParts(const Counts& counts, int runs) {
+  struct Part {
+    std::string_view tag;
+    std::string_view what;
+  };
+  constexpr Part kParts[] = {
+      {"PT", "a 5-byte .COM that ends at once, from A:"},
+      {"PA", "the same padded to KVASDORN.COM's size, A:"},
+      {"PC", "the same padded to KVASDORN.COM's size, C:"},
+      {"PN", "KVASDORN.COM without COMSPEC (no COPY), A:"},
+      {"LK", "KVASDORN.COM (its COPY included), A:"},
+      {"PH", "KVASDORN.COM (its COPY included), C:"},
+      {"LC", "COMMAND.COM /C COPY CHAIN.OUT alone"},
+      {"QK", "KVASDORN.COM and COMMAND.COM both on C:"},
+      {"QC", "COMMAND.COM /C COPY alone, from C:"},
+  };
+  std::printf("\nthe launch's parts; million cycles, median of %d runs\n", runs);
+  for (const Part& part : kParts) {
+    const Summary summary = Summarize(counts, std::string(part.tag), runs);
+    std::printf("  %-46s %8.3f  spread %s  status %s\n", std::string(part.what).c_str(),
+                summary.median / 1e6, Spread(summary).c_str(), Statuses(summary).c_str());
+  }
+}
+
 int Run(const Options& options) {
   const std::string unavailable = kvasdorn::qemu::WhyUnavailable();
   if (!unavailable.empty()) throw std::runtime_error(unavailable);
@@ -289,6 +357,7 @@ int Run(const Options& options) {
   QemuBoot boot(kConfig);
   boot.AddMachineOptions(kInstructionClock);
   PrepareDisks(boot);
+  if (options.launch_parts) PrepareLaunchParts(boot);
   for (int run = 1; run <= options.runs; ++run) {
     for (const int millions : kClockChecks) {
       boot.Add(Timed({"", "R" + std::to_string(run)}, "V" + std::to_string(millions), "C:\\", {},
@@ -300,13 +369,21 @@ int Run(const Options& options) {
     const Round round{run == 0 ? "W" : "", run == 0 ? "" : "R" + std::to_string(run)};
     const bool kvasdorn_first = run % 2 == 0;
     AddLaunchCases(boot, round, kvasdorn_first);
-    AddPassCases(boot, round, kvasdorn_first);
+    if (options.launch_parts) {
+      AddLaunchParts(boot, round);
+    } else {
+      AddPassCases(boot, round, kvasdorn_first);
+    }
   }
   const std::string failure = boot.RunAll(limit);
   if (!failure.empty()) throw std::runtime_error(failure);
-  CheckOutputs(boot);
   const Counts counts = ReadCounts(boot.Drive('C').Get(kLog).value_or(""));
   PrintClockCheck(counts, options.runs);
+  if (options.launch_parts) {
+    PrintLaunchParts(counts, options.runs);
+    return 0;
+  }
+  CheckOutputs(boot);
   PrintPass(counts, options.runs);
   PrintLaunch(counts, options.runs);
   return 0;
