@@ -167,29 +167,24 @@ FileStatus AbandonOpenFile(dos::Dos& dos, dos::Handle handle, Block& block, File
 
 // --- The work of the five operations ---
 
-// The state check, the registration at the first attempt, the name and the block.
-// Success leaves `resolved` filled and the block taken.
-FileStatus RecordFile::PrepareOpen(ProcessState& process, ResolvedName& resolved) {
+// What both opens do first: the state check, the registration at the first attempt, the
+// name and the block. Then the file is opened as `open_for` says.
+FileStatus RecordFile::StartReadingOrWriting(ProcessState& process, OpenState open_for) {
   if (IsOpen() || state_ == OpenState::ClosedFinal) return kStatusWrongState;
   if (!registered_) {
     process.file_registry.Enter(*this);
     registered_ = true;
   }
   const std::uint8_t current_drive = NamesDrive(name_field_) ? 0 : process.dos.GetCurrentDrive();
-  std::optional<ResolvedName> name = ResolveFileName(name_field_, current_drive);
+  const std::optional<ResolvedName> name = ResolveFileName(name_field_, current_drive);
   if (!name) return kStatusBadName;
   if (!TakeBlock(process.dos, block_)) return kStatusNoMemory;
-  resolved = *name;
-  return kStatusSuccess;
+  if (open_for == OpenState::OpenForInput) return StartReading(process.dos, *name);
+  return StartWriting(process.dos, *name);
 }
 
 // Shared so that nobody writes the file meanwhile, and refused when it is no text file.
-FileStatus RecordFile::StartReading(ProcessState& process) {
-  ResolvedName resolved;
-  if (const FileStatus begun = PrepareOpen(process, resolved); begun != kStatusSuccess) {
-    return begun;
-  }
-  dos::Dos& dos = process.dos;
+FileStatus RecordFile::StartReading(dos::Dos& dos, const ResolvedName& resolved) {
   const std::uint8_t access =
       dos.GetVersion().major >= kFirstDosWithSharing ? kReadDenyWrite : kReadCompatible;
   const dos::Outcome<dos::Handle> opened = dos.OpenFile(resolved.dos_path.View(), access);
@@ -219,12 +214,7 @@ FileStatus RecordFile::StartReading(ProcessState& process) {
 
 // A new file, or an existing one emptied unless it looks like a file of another record
 // organisation.
-FileStatus RecordFile::StartWriting(ProcessState& process) {
-  ResolvedName resolved;
-  if (const FileStatus begun = PrepareOpen(process, resolved); begun != kStatusSuccess) {
-    return begun;
-  }
-  dos::Dos& dos = process.dos;
+FileStatus RecordFile::StartWriting(dos::Dos& dos, const ResolvedName& resolved) {
   const bool has_create_new = dos.GetVersion().major >= kFirstDosWithCreateNew;
   dos::Outcome<dos::Handle> created;
   if (has_create_new) created = dos.CreateNewFile(resolved.dos_path.View(), kNormalAttributes);
@@ -333,11 +323,13 @@ std::optional<ShortNameText> RecordFile::ShortName() const {
 // --- The operations as the program's logic calls them ---
 
 CallStatus OpenInput(ProcessState& process, RecordFile& file, RequestLocation where) {
-  return FinishFileCall(process, file, file.StartReading(process), where);
+  return FinishFileCall(process, file, file.StartReadingOrWriting(process, OpenState::OpenForInput),
+                        where);
 }
 
 CallStatus OpenOutput(ProcessState& process, RecordFile& file, RequestLocation where) {
-  return FinishFileCall(process, file, file.StartWriting(process), where);
+  return FinishFileCall(process, file,
+                        file.StartReadingOrWriting(process, OpenState::OpenForOutput), where);
 }
 
 CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation where) {

@@ -88,14 +88,15 @@ class RecordFile final : public RegisteredFile {
   friend CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
                                    RequestLocation where);
 
-  // Each gives the status that its operation ends with.
-  FileStatus StartReading(ProcessState& process);
-  FileStatus StartWriting(ProcessState& process);
+  // Each gives the status that its operation ends with; `open_for` is OpenForInput or
+  // OpenForOutput.
+  FileStatus StartReadingOrWriting(ProcessState& process, OpenState open_for);
   FileStatus ReadIntoRecord(dos::Dos& dos);
   FileStatus WriteFromRecord(dos::Dos& dos, std::size_t length);
   FileStatus StopReadingOrWriting(dos::Dos& dos, CloseKind kind);
   // Steps of those.
-  FileStatus PrepareOpen(ProcessState& process, ResolvedName& resolved);
+  FileStatus StartReading(dos::Dos& dos, const ResolvedName& resolved);
+  FileStatus StartWriting(dos::Dos& dos, const ResolvedName& resolved);
   FileStatus FlushAndCloseOutput(dos::Dos& dos);
 
   std::span<const char> name_field_;
