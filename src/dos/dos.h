@@ -54,7 +54,9 @@ inline constexpr std::uint8_t kDenyNone = 0x40;
 
 // Device information word (function 44h, subfunction 00h).
 inline constexpr std::uint16_t kDeviceIsCharacterDevice = 0x80;
+inline constexpr std::uint16_t kDeviceIsStandardInput = 0x01;
 inline constexpr std::uint16_t kDeviceIsStandardOutput = 0x02;
+inline constexpr std::uint16_t kDeviceIsNull = 0x04;
 
 // What a DOS call leaves in the carry flag and AX: on failure `error` is DOS's error
 // number (never 0), on success `value` is the call's result.

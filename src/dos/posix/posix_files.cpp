@@ -18,8 +18,6 @@ namespace kvasdorn::dos::posix {
 namespace {
 
 constexpr std::uint16_t kReadOnlyAttribute = 0x01;
-constexpr std::uint16_t kDeviceIsStandardInput = 0x01;
-constexpr std::uint16_t kDeviceIsNull = 0x04;
 constexpr unsigned kNewFileMode = 0666;
 constexpr unsigned kReadOnlyFileMode = 0444;
 constexpr std::size_t kMostBytesPerCall = std::numeric_limits<std::uint16_t>::max();

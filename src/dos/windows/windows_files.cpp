@@ -17,9 +17,8 @@ namespace {
 // The attribute bits that DOS and Windows share: read-only, hidden, system, archive.
 constexpr std::uint16_t kFileAttributes = 0x27;
 
-constexpr std::uint16_t kStandardInputDevice = 0x01;
 constexpr std::uint16_t kConsoleDevice =
-    kDeviceIsCharacterDevice | kDeviceIsStandardOutput | kStandardInputDevice;
+    kDeviceIsCharacterDevice | kDeviceIsStandardOutput | kDeviceIsStandardInput;
 
 constexpr DWORD kAnyoneMayShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
