@@ -200,11 +200,11 @@ void NotReady(sim::SimulatedPc& pc) { pc.Disk().SetNotReady('C'); }
 void WriteProtected(sim::SimulatedPc& pc) { pc.Disk().SetWriteProtected('C'); }
 void NoMemory(sim::SimulatedPc& pc) { pc.SetMemoryLimit(63); }
 void DoorHeldForWriting(sim::SimulatedPc& pc) {
-  ASSERT_FALSE(pc.Disk().Open(kDoorPath, sim::kWriteAccess).Failed());
+  ASSERT_FALSE(pc.Disk().Open(kDoorPath, dos::kWriteAccess).Failed());
 }
 void OutputHeldDenyWrite(sim::SimulatedPc& pc) {
   pc.Disk().AddFile(kOutPath, "old");
-  ASSERT_FALSE(pc.Disk().Open(kOutPath, sim::kReadAccess | sim::kDenyWrite).Failed());
+  ASSERT_FALSE(pc.Disk().Open(kOutPath, dos::kReadAccess | dos::kDenyWrite).Failed());
 }
 void OutputReadOnly(sim::SimulatedPc& pc) {
   pc.Disk().AddFile(kOutPath, "old");

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dos/drive_letter.h"
 #include "support/row_name.h"
 
 namespace kvasdorn {
@@ -13,8 +14,8 @@ namespace {
 
 using ::kvasdorn::testing_support::PrintTo;
 
-constexpr std::uint8_t kDriveA = 0;
-constexpr std::uint8_t kDriveC = 2;
+using dos::kDriveIndexC;
+constexpr std::uint8_t kDriveIndexA = dos::DriveIndexOfLetter('A');
 
 struct Resolved {
   std::string dos_path;
@@ -59,48 +60,51 @@ Resolved DoorFile(std::string dos_path) { return {std::move(dos_path), 3, "CHAIN
 
 std::vector<ResolveCase> ResolveRows() {
   std::vector<ResolveCase> rows = {
-      {"DoorFileOnCurrentDrive", Field80("\\ZELK\\CHAIN.TXT"), kDriveC,
+      {"DoorFileOnCurrentDrive", Field80("\\ZELK\\CHAIN.TXT"), kDriveIndexC,
        DoorFile("c:\\zelk\\chain.txt")},
-      {"FieldOfExactWidth", "CHAIN.OUT", kDriveC, Resolved{"c:chain.out", 3, "CHAIN   ", "OUT"}},
-      {"CurrentDriveA", "CHAIN.OUT", kDriveA, Resolved{"a:chain.out", 1, "CHAIN   ", "OUT"}},
-      {"DriveGiven", Field80("D:\\ZELK\\CHAIN.TXT"), kDriveC,
+      {"FieldOfExactWidth", "CHAIN.OUT", kDriveIndexC,
+       Resolved{"c:chain.out", 3, "CHAIN   ", "OUT"}},
+      {"CurrentDriveA", "CHAIN.OUT", kDriveIndexA, Resolved{"a:chain.out", 1, "CHAIN   ", "OUT"}},
+      {"DriveGiven", Field80("D:\\ZELK\\CHAIN.TXT"), kDriveIndexC,
        Resolved{"d:\\zelk\\chain.txt", 4, "CHAIN   ", "TXT"}},
-      {"LowerCaseDriveGiven", Field80("a:CHAIN.TXT"), kDriveC,
+      {"LowerCaseDriveGiven", Field80("a:CHAIN.TXT"), kDriveIndexC,
        Resolved{"a:chain.txt", 1, "CHAIN   ", "TXT"}},
-      {"PathInLowerCaseNamePartsAsTyped", Field80("\\Zelk\\Chain.Txt"), kDriveC,
+      {"PathInLowerCaseNamePartsAsTyped", Field80("\\Zelk\\Chain.Txt"), kDriveIndexC,
        Resolved{"c:\\zelk\\chain.txt", 3, "Chain   ", "Txt"}},
-      {"RelativeDirectory", Field80("ZELK\\CHAIN.TXT"), kDriveC, DoorFile("c:zelk\\chain.txt")},
-      {"DirectoryOf63", Field80(kDir63 + "CHAIN.TXT"), kDriveC,
+      {"RelativeDirectory", Field80("ZELK\\CHAIN.TXT"), kDriveIndexC,
+       DoorFile("c:zelk\\chain.txt")},
+      {"DirectoryOf63", Field80(kDir63 + "CHAIN.TXT"), kDriveIndexC,
        DoorFile("c:\\" + std::string(61, 'd') + "\\chain.txt")},
-      {"DirectoryOf64", Field80(kDir64 + "CHAIN.TXT"), kDriveC, std::nullopt},
-      {"DotInDirectory", Field80("\\ZELK.BBS\\CHAIN.TXT"), kDriveC,
+      {"DirectoryOf64", Field80(kDir64 + "CHAIN.TXT"), kDriveIndexC, std::nullopt},
+      {"DotInDirectory", Field80("\\ZELK.BBS\\CHAIN.TXT"), kDriveIndexC,
        DoorFile("c:\\zelk.bbs\\chain.txt")},
-      {"NameOf8", Field80("ABCDEFGH.TXT"), kDriveC,
+      {"NameOf8", Field80("ABCDEFGH.TXT"), kDriveIndexC,
        Resolved{"c:abcdefgh.txt", 3, "ABCDEFGH", "TXT"}},
-      {"NameOf9", Field80("ABCDEFGHI.TXT"), kDriveC, std::nullopt},
-      {"ExtensionOf4", Field80("CHAIN.TEXT"), kDriveC, std::nullopt},
-      {"ExtensionOf1", Field80("CHAIN.T"), kDriveC, Resolved{"c:chain.t", 3, "CHAIN   ", "T  "}},
-      {"NoExtensionKeepsDot", Field80("CHAIN"), kDriveC,
+      {"NameOf9", Field80("ABCDEFGHI.TXT"), kDriveIndexC, std::nullopt},
+      {"ExtensionOf4", Field80("CHAIN.TEXT"), kDriveIndexC, std::nullopt},
+      {"ExtensionOf1", Field80("CHAIN.T"), kDriveIndexC,
+       Resolved{"c:chain.t", 3, "CHAIN   ", "T  "}},
+      {"NoExtensionKeepsDot", Field80("CHAIN"), kDriveIndexC,
        Resolved{"c:chain.", 3, "CHAIN   ", "   "}},
-      {"BlankExtensionKeepsDot", Field80("CHAIN."), kDriveC,
+      {"BlankExtensionKeepsDot", Field80("CHAIN."), kDriveIndexC,
        Resolved{"c:chain.", 3, "CHAIN   ", "   "}},
-      {"BlankAfterDirectory", Field80("\\ZELK\\ CHAIN.TXT"), kDriveC, std::nullopt},
-      {"DirectoryWithoutName", Field80("\\ZELK\\"), kDriveC, std::nullopt},
-      {"EmptyField", Field80(""), kDriveC, std::nullopt},
-      {"DriveWithoutName", Field80("C:"), kDriveC, std::nullopt},
-      {"ExtensionWithoutName", Field80(".TXT"), kDriveC, std::nullopt},
-      {"SecondDotAfterExtensionRefused", Field80("CHAIN.TXT.BAK"), kDriveC, std::nullopt},
-      {"BlanksBeforeFieldEndAccepted", "CHAIN.TXT  ", kDriveC, DoorFile("c:chain.txt")},
-      {"BlanksBeforeZeroAccepted", Field80("CHAIN.TXT  "), kDriveC, DoorFile("c:chain.txt")},
-      {"AnythingAfterZeroIsNoPartOfName", Field80(std::string("CHAIN.TXT\0X;Y", 13)), kDriveC,
+      {"BlankAfterDirectory", Field80("\\ZELK\\ CHAIN.TXT"), kDriveIndexC, std::nullopt},
+      {"DirectoryWithoutName", Field80("\\ZELK\\"), kDriveIndexC, std::nullopt},
+      {"EmptyField", Field80(""), kDriveIndexC, std::nullopt},
+      {"DriveWithoutName", Field80("C:"), kDriveIndexC, std::nullopt},
+      {"ExtensionWithoutName", Field80(".TXT"), kDriveIndexC, std::nullopt},
+      {"SecondDotAfterExtensionRefused", Field80("CHAIN.TXT.BAK"), kDriveIndexC, std::nullopt},
+      {"BlanksBeforeFieldEndAccepted", "CHAIN.TXT  ", kDriveIndexC, DoorFile("c:chain.txt")},
+      {"BlanksBeforeZeroAccepted", Field80("CHAIN.TXT  "), kDriveIndexC, DoorFile("c:chain.txt")},
+      {"AnythingAfterZeroIsNoPartOfName", Field80(std::string("CHAIN.TXT\0X;Y", 13)), kDriveIndexC,
        DoorFile("c:chain.txt")},
-      {"BlankThenMoreRefused", Field80("CHAIN.TXT X"), kDriveC, std::nullopt},
-      {"BlankAfterNameWithoutExtensionThenMoreRefused", Field80("\\ZELK\\CHAIN X"), kDriveC,
+      {"BlankThenMoreRefused", Field80("CHAIN.TXT X"), kDriveIndexC, std::nullopt},
+      {"BlankAfterNameWithoutExtensionThenMoreRefused", Field80("\\ZELK\\CHAIN X"), kDriveIndexC,
        std::nullopt},
-      {"QuestionMarkRefused", Field80("CHAIN.T?T"), kDriveC, std::nullopt},
-      {"StarRefused", Field80("CH*.TXT"), kDriveC, std::nullopt},
-      {"BracketAfterExtensionRefused", Field80("CHAIN.TXT[R]"), kDriveC, std::nullopt},
-      {"BracketAfterNameRefused", Field80("CHAIN[R]"), kDriveC, std::nullopt},
+      {"QuestionMarkRefused", Field80("CHAIN.T?T"), kDriveIndexC, std::nullopt},
+      {"StarRefused", Field80("CH*.TXT"), kDriveIndexC, std::nullopt},
+      {"BracketAfterExtensionRefused", Field80("CHAIN.TXT[R]"), kDriveIndexC, std::nullopt},
+      {"BracketAfterNameRefused", Field80("CHAIN[R]"), kDriveIndexC, std::nullopt},
   };
   // Every terminator ends the name or the extension; when anything follows it, the name
   // read would not be the whole name that COPY is given, so the name is refused.
@@ -114,18 +118,18 @@ std::vector<ResolveCase> ResolveRows() {
   for (const auto& [label, terminator] : terminators) {
     names.push_back(std::string("RefusedWithMoreAfterExtension") + label);
     rows.push_back({names.back().c_str(),
-                    Field80(std::string("\\ZELK\\CHAIN.TXT") + terminator + "X\\Y"), kDriveC,
+                    Field80(std::string("\\ZELK\\CHAIN.TXT") + terminator + "X\\Y"), kDriveIndexC,
                     std::nullopt});
     names.push_back(std::string("RefusedWithMoreAfterName") + label);
     rows.push_back({names.back().c_str(), Field80(std::string("\\ZELK\\CHAIN") + terminator + "X"),
-                    kDriveC, std::nullopt});
+                    kDriveIndexC, std::nullopt});
     // A board directory cut by a terminator would have named a file beside it.
     names.push_back(std::string("RefusedWhenDirectoryIsCut") + label);
     rows.push_back({names.back().c_str(),
-                    Field80(std::string("\\Z") + terminator + "LK\\CHAIN.TXT"), kDriveC,
+                    Field80(std::string("\\Z") + terminator + "LK\\CHAIN.TXT"), kDriveIndexC,
                     std::nullopt});
   }
-  rows.push_back({"ZeroEndsName", Field80(std::string("\\ZELK\\CHAIN.TXT\0X\\Y", 19)), kDriveC,
+  rows.push_back({"ZeroEndsName", Field80(std::string("\\ZELK\\CHAIN.TXT\0X\\Y", 19)), kDriveIndexC,
                   DoorFile("c:\\zelk\\chain.txt")});
   return rows;
 }
@@ -136,12 +140,13 @@ INSTANTIATE_TEST_SUITE_P(Fields, ResolveFileNameTest, ::testing::ValuesIn(Resolv
 TEST(ResolveFileNameWidthTest, NeverReadsPastTheFieldsWidth) {
   const std::string text = "CHAIN.TXTJUNK";
   const std::span<const char> field(text.data(), 9);
-  const std::optional<ResolvedName> resolved = ResolveFileName(field, kDriveC);
+  const std::optional<ResolvedName> resolved = ResolveFileName(field, kDriveIndexC);
   ASSERT_TRUE(resolved.has_value());
   EXPECT_EQ(resolved->dos_path, "c:chain.txt");
-  EXPECT_FALSE(ResolveFileName(std::span<const char>(text.data(), 13), kDriveC).has_value())
+  EXPECT_FALSE(ResolveFileName(std::span<const char>(text.data(), 13), kDriveIndexC).has_value())
       << "the whole text has an extension of 7";
-  EXPECT_EQ(ResolveFileName(std::span<const char>(text.data(), 6), kDriveC)->dos_path, "c:chain.");
+  EXPECT_EQ(ResolveFileName(std::span<const char>(text.data(), 6), kDriveIndexC)->dos_path,
+            "c:chain.");
 }
 
 TEST(NamesDriveTest, OnlyALetterAndAColonNameADrive) {
@@ -187,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ShortNameTest, ResolvedNameShowsNoDirectory) {
   const std::optional<ResolvedName> resolved =
-      ResolveFileName(Field80("\\zelk\\deep\\chain.txt"), kDriveC);
+      ResolveFileName(Field80("\\zelk\\deep\\chain.txt"), kDriveIndexC);
   ASSERT_TRUE(resolved.has_value());
   EXPECT_EQ(ShortNameOf(resolved->parts), "C:CHAIN.TXT");
 }

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::size_t kLongestTail = 126;
-constexpr std::uint8_t kWriteOnly = 1;
 constexpr std::uint32_t kTurnsPerCount = 1000000;
 constexpr std::size_t kHexDigits = 16;
 constexpr std::size_t kLongestLine = 64;
@@ -56,7 +55,7 @@ std::uint64_t TimeProgram(kvasdorn::dos::Dos& host, std::string_view program, st
 }
 
 void AppendLine(kvasdorn::dos::Dos& host, std::string_view log, std::string_view line) {
-  auto file = host.OpenFile(log, kWriteOnly);
+  auto file = host.OpenFile(log, kvasdorn::dos::kWriteAccess);
   if (file.error != 0) file = host.CreateFile(log, 0);
   if (file.error != 0) host.Terminate(kStartFailed);
   host.SeekFileEnd(file.value);

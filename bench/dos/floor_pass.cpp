@@ -11,7 +11,6 @@ namespace {
 constexpr std::size_t kBlock = 1024;
 constexpr std::size_t kRecord = 76;
 constexpr std::uint8_t kEndMark = 0x1A;
-constexpr std::uint8_t kReadOnly = 0;
 constexpr std::uint8_t kFailed = 1;
 constexpr std::uint8_t kUsage = 2;
 constexpr std::string_view kKnownSpeeds[] = {"300", "1200", "2400", "4800", "9600", "KB"};
@@ -126,7 +125,7 @@ void FloorPass(kvasdorn::dos::Dos& host) {
   const std::string_view door = NextWord(rest);
   const std::string_view output = NextWord(rest);
   if (door.empty() || output.empty()) host.Terminate(kUsage);
-  const auto door_file = host.OpenFile(door, kReadOnly);
+  const auto door_file = host.OpenFile(door, kvasdorn::dos::kReadAccess);
   const auto output_file = host.CreateFile(output, 0);
   if (door_file.error != 0 || output_file.error != 0) host.Terminate(kUsage);
   in.host = out.host = &host;

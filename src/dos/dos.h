@@ -39,9 +39,24 @@ inline constexpr std::uint16_t kGeneralFailure = 0x1F;
 inline constexpr std::uint16_t kSharingViolation = 0x20;
 inline constexpr std::uint16_t kFileExists = 0x50;
 
+// The access byte of function 3Dh: the access in bits 0-2, the sharing in bits 4-6.
+// DOS 2.x knows no sharing and looks at the access alone.
+inline constexpr std::uint8_t kAccessModeMask = 0x07;
+inline constexpr std::uint8_t kReadAccess = 0x00;
+inline constexpr std::uint8_t kWriteAccess = 0x01;
+inline constexpr std::uint8_t kReadWriteAccess = 0x02;
+inline constexpr std::uint8_t kSharingModeMask = 0x70;
+inline constexpr std::uint8_t kCompatibility = 0x00;
+inline constexpr std::uint8_t kDenyAll = 0x10;
+inline constexpr std::uint8_t kDenyWrite = 0x20;
+inline constexpr std::uint8_t kDenyRead = 0x30;
+inline constexpr std::uint8_t kDenyNone = 0x40;
+
 // Device information word (function 44h, subfunction 00h).
 inline constexpr std::uint16_t kDeviceIsCharacterDevice = 0x80;
+inline constexpr std::uint16_t kDeviceIsStandardInput = 0x01;
 inline constexpr std::uint16_t kDeviceIsStandardOutput = 0x02;
+inline constexpr std::uint16_t kDeviceIsNull = 0x04;
 
 // What a DOS call leaves in the carry flag and AX: on failure `error` is DOS's error
 // number (never 0), on success `value` is the call's result.

@@ -1,7 +1,7 @@
 // A record file and its five operations. The bytes pass through one 1,024-byte block of
-// DOS memory; the operations keep their state in the file, and each ends in Finish, which
-// either gives the call's status back or, for a failure that ends the program, goes to
-// AbortProgram, whose stop closes the record files still open.
+// DOS memory; the operations keep their state in the file, and each ends in FinishFileCall,
+// which either gives the call's status back or, for a failure that ends the program, goes
+// to AbortProgram, whose stop closes the record files still open.
 #include "records/record_file.h"
 
 #include <algorithm>
@@ -14,9 +14,9 @@ using Block = RecordFile::Block;
 
 constexpr std::uint16_t kParagraphSize = 16;
 constexpr std::uint16_t kBlockParagraphs = kBlockSize / kParagraphSize;
-constexpr std::uint8_t kReadDenyWrite = 0x20;
-constexpr std::uint8_t kReadDenyNone = 0x40;
-constexpr std::uint8_t kReadCompatible = 0x00;  // DOS 2.x knows no sharing
+constexpr std::uint8_t kReadDenyWrite = dos::kReadAccess | dos::kDenyWrite;
+constexpr std::uint8_t kReadDenyNone = dos::kReadAccess | dos::kDenyNone;
+constexpr std::uint8_t kReadCompatible = dos::kReadAccess | dos::kCompatibility;
 constexpr std::uint8_t kFirstDosWithSharing = 3;
 constexpr std::uint8_t kFirstDosWithCreateNew = 3;
 constexpr std::uint16_t kNormalAttributes = 0;
@@ -151,150 +151,116 @@ bool HoldsOtherOrganisation(dos::Dos& dos, std::string_view path, std::uint8_t a
          probe[1] == kEndMark;
 }
 
-}  // namespace
-
-// The operations, with the file's private state at hand.
-class RecordFileOperations {
- public:
-  static FileStatus OpenForInput(ProcessState& process, RecordFile& file);
-  static FileStatus OpenForOutput(ProcessState& process, RecordFile& file);
-  static FileStatus ReadFromFile(ProcessState& process, RecordFile& file);
-  static FileStatus WriteToFile(ProcessState& process, RecordFile& file, std::size_t length);
-  static FileStatus CloseTheFile(ProcessState& process, RecordFile& file, CloseKind kind);
-
- private:
-  static FileStatus BeginOpen(ProcessState& process, RecordFile& file, ResolvedName& resolved);
-  static FileStatus AbandonOpen(ProcessState& process, RecordFile& file, FileStatus status);
-  static FileStatus GiveUpOpenFile(ProcessState& process, RecordFile& file, dos::Handle handle,
-                                   FileStatus status);
-  static FileStatus FinishOutput(dos::Dos& dos, RecordFile& file);
-};
-
-// The state check, the registration at the first attempt, the name and the block.
-// Success leaves `resolved` filled and the block taken.
-FileStatus RecordFileOperations::BeginOpen(ProcessState& process, RecordFile& file,
-                                           ResolvedName& resolved) {
-  if (file.IsOpen() || file.state_ == OpenState::ClosedFinal) return kStatusWrongState;
-  if (!file.registered_) {
-    process.file_registry.Enter(file);
-    file.registered_ = true;
-  }
-  const std::span<const char> field = file.NameField();
-  const std::uint8_t current_drive = NamesDrive(field) ? 0 : process.dos.GetCurrentDrive();
-  std::optional<ResolvedName> name = ResolveFileName(field, current_drive);
-  if (!name) return kStatusBadName;
-  if (!TakeBlock(process.dos, file.block_)) return kStatusNoMemory;
-  resolved = *name;
-  return kStatusSuccess;
-}
-
-// Ends an open that DOS refused or that found a file it must not take: the status of
-// that failure, the block given back, the file not open.
-FileStatus RecordFileOperations::AbandonOpen(ProcessState& process, RecordFile& file,
-                                             FileStatus status) {
-  GiveBackBlock(process.dos, file.block_);
+// Ends an open that DOS refused or that found a file it must not take: the block given
+// back, the file not open, the failure's status for the open to give.
+FileStatus AbandonOpen(dos::Dos& dos, Block& block, FileStatus status) {
+  GiveBackBlock(dos, block);
   return status;
 }
 
-FileStatus RecordFileOperations::GiveUpOpenFile(ProcessState& process, RecordFile& file,
-                                                dos::Handle handle, FileStatus status) {
-  process.dos.CloseFile(handle);
-  return AbandonOpen(process, file, status);
+FileStatus AbandonOpenFile(dos::Dos& dos, dos::Handle handle, Block& block, FileStatus status) {
+  dos.CloseFile(handle);
+  return AbandonOpen(dos, block, status);
+}
+
+}  // namespace
+
+// --- The work of the five operations ---
+
+// What both opens do first: the state check, the registration at the first attempt, the
+// name and the block. Then the file is opened as `open_for` says.
+FileStatus RecordFile::StartReadingOrWriting(ProcessState& process, OpenState open_for) {
+  if (IsOpen() || state_ == OpenState::ClosedFinal) return kStatusWrongState;
+  if (!registered_) {
+    process.file_registry.Enter(*this);
+    registered_ = true;
+  }
+  const std::uint8_t current_drive = NamesDrive(name_field_) ? 0 : process.dos.GetCurrentDrive();
+  const std::optional<ResolvedName> name = ResolveFileName(name_field_, current_drive);
+  if (!name) return kStatusBadName;
+  if (!TakeBlock(process.dos, block_)) return kStatusNoMemory;
+  if (open_for == OpenState::OpenForInput) return StartReading(process.dos, *name);
+  return StartWriting(process.dos, *name);
 }
 
 // Shared so that nobody writes the file meanwhile, and refused when it is no text file.
-FileStatus RecordFileOperations::OpenForInput(ProcessState& process, RecordFile& file) {
-  ResolvedName resolved;
-  if (const FileStatus begun = BeginOpen(process, file, resolved); begun != kStatusSuccess) {
-    return begun;
-  }
-  dos::Dos& dos = process.dos;
+FileStatus RecordFile::StartReading(dos::Dos& dos, const ResolvedName& resolved) {
   const std::uint8_t access =
       dos.GetVersion().major >= kFirstDosWithSharing ? kReadDenyWrite : kReadCompatible;
   const dos::Outcome<dos::Handle> opened = dos.OpenFile(resolved.dos_path.View(), access);
-  file.name_parts_ = resolved.parts;
-  if (opened.Failed()) return AbandonOpen(process, file, MapDosError(dos));
+  name_parts_ = resolved.parts;
+  if (opened.Failed()) return AbandonOpen(dos, block_, MapDosError(dos));
 
   // Names of this program always give disk files; the answer changes nothing.
   dos.GetDeviceInformation(opened.value);
   const Beginning beginning = ExamineBeginning(dos, opened.value);
   if (beginning == Beginning::Unreadable) {
-    return GiveUpOpenFile(process, file, opened.value, MapDosError(dos));
+    return AbandonOpenFile(dos, opened.value, block_, MapDosError(dos));
   }
   if (beginning == Beginning::RecordHeader) {
-    return GiveUpOpenFile(process, file, opened.value, kStatusBadName);
+    return AbandonOpenFile(dos, opened.value, block_, kStatusBadName);
   }
   // Only the room for the COPY is reckoned from it: a size DOS will not give is no
   // reason to stop.
   const dos::Outcome<std::uint32_t> end = dos.SeekFileEnd(opened.value);
-  file.size_ = end.Failed() ? std::nullopt : std::optional(end.value);
-  file.block_.read_failed = false;
-  FillBlock(dos, opened.value, file.block_, 0);
-  if (file.block_.read_failed) {
-    return GiveUpOpenFile(process, file, opened.value, MapDosError(dos));
-  }
-  file.handle_ = opened.value;
-  file.state_ = OpenState::OpenForInput;
+  size_ = end.Failed() ? std::nullopt : std::optional(end.value);
+  block_.read_failed = false;
+  FillBlock(dos, opened.value, block_, 0);
+  if (block_.read_failed) return AbandonOpenFile(dos, opened.value, block_, MapDosError(dos));
+  handle_ = opened.value;
+  state_ = OpenState::OpenForInput;
   return kStatusSuccess;
 }
 
 // A new file, or an existing one emptied unless it looks like a file of another record
 // organisation.
-FileStatus RecordFileOperations::OpenForOutput(ProcessState& process, RecordFile& file) {
-  ResolvedName resolved;
-  if (const FileStatus begun = BeginOpen(process, file, resolved); begun != kStatusSuccess) {
-    return begun;
-  }
-  dos::Dos& dos = process.dos;
+FileStatus RecordFile::StartWriting(dos::Dos& dos, const ResolvedName& resolved) {
   const bool has_create_new = dos.GetVersion().major >= kFirstDosWithCreateNew;
   dos::Outcome<dos::Handle> created;
   if (has_create_new) created = dos.CreateNewFile(resolved.dos_path.View(), kNormalAttributes);
   if (!has_create_new || created.Failed()) {
     const std::uint8_t probe_access = has_create_new ? kReadDenyNone : kReadCompatible;
     if (HoldsOtherOrganisation(dos, resolved.dos_path.View(), probe_access)) {
-      file.name_parts_ = resolved.parts;
-      return AbandonOpen(process, file, kStatusProtectedFile);
+      name_parts_ = resolved.parts;
+      return AbandonOpen(dos, block_, kStatusProtectedFile);
     }
     created = dos.CreateFile(resolved.dos_path.View(), kNormalAttributes);
   }
-  file.name_parts_ = resolved.parts;
-  if (created.Failed()) return AbandonOpen(process, file, MapDosError(dos));
+  name_parts_ = resolved.parts;
+  if (created.Failed()) return AbandonOpen(dos, block_, MapDosError(dos));
 
   // Names of this program always give disk files; the answer changes nothing.
   dos.GetDeviceInformation(created.value);
-  file.handle_ = created.value;
-  file.size_ = 0;
-  file.block_.handle_position = 0;  // a file DOS has just created is at its start
-  file.line_end_pending_ = false;
-  file.state_ = OpenState::OpenForOutput;
+  handle_ = created.value;
+  size_ = 0;
+  block_.handle_position = 0;  // a file DOS has just created is at its start
+  line_end_pending_ = false;
+  state_ = OpenState::OpenForOutput;
   return kStatusSuccess;
 }
 
-inline FileStatus RecordFileOperations::ReadFromFile(ProcessState& process, RecordFile& file) {
-  if (file.state_ != OpenState::OpenForInput) return kStatusWrongState;
-  BlockInput input(process.dos, file.handle_, file.block_);
-  const LineResult result = ReadLine(input, file.record_, file.blank_from_, file.line_ends_);
-  if (result == LineResult::Line) file.line_length_ = file.blank_from_;
-  if (file.block_.read_failed) return MapDosError(process.dos);
+inline FileStatus RecordFile::ReadIntoRecord(dos::Dos& dos) {
+  if (state_ != OpenState::OpenForInput) return kStatusWrongState;
+  BlockInput input(dos, handle_, block_);
+  const LineResult result = ReadLine(input, record_, blank_from_, line_ends_);
+  if (result == LineResult::Line) line_length_ = blank_from_;
+  if (block_.read_failed) return MapDosError(dos);
   return result == LineResult::EndOfFile ? kStatusEndOfFile : kStatusSuccess;
 }
 
-FileStatus RecordFileOperations::WriteToFile(ProcessState& process, RecordFile& file,
-                                             std::size_t length) {
-  if (file.state_ != OpenState::OpenForOutput) return kStatusWrongState;
-  Block& block = file.block_;
+FileStatus RecordFile::WriteFromRecord(dos::Dos& dos, std::size_t length) {
+  if (state_ != OpenState::OpenForOutput) return kStatusWrongState;
   FileStatus stored = kStatusSuccess;
-  if (kBlockSize - block.offset >= kMaxLineBytes) {
+  if (kBlockSize - block_.offset >= kMaxLineBytes) {
     // The line fits in the block, so no block is written for it: it goes straight in.
-    block.offset += FormatLineInto(block.memory.bytes.data() + block.offset, file.record_, length,
-                                   file.line_end_pending_, file.line_ends_);
+    block_.offset += FormatLineInto(block_.memory.bytes.data() + block_.offset, record_, length,
+                                    line_end_pending_, line_ends_);
   } else {
-    const LineBytes line =
-        FormatLine(file.record_, length, file.line_end_pending_, file.line_ends_);
-    stored = StoreBytes(process.dos, file.handle_, block, line.View());
+    const LineBytes line = FormatLine(record_, length, line_end_pending_, line_ends_);
+    stored = StoreBytes(dos, handle_, block_, line.View());
   }
   // An LF line end goes out with its line; DOS's waits for the next line's LF.
-  if (stored == kStatusSuccess) file.line_end_pending_ = file.line_ends_ == LineEnds::Dos;
+  if (stored == kStatusSuccess) line_end_pending_ = line_ends_ == LineEnds::Dos;
   return stored;
 }
 
@@ -303,33 +269,28 @@ FileStatus RecordFileOperations::WriteToFile(ProcessState& process, RecordFile& 
 // handle open: DOS closes it when the process ends. A host that reports write errors
 // only at the close (a network disk) refuses the close: the file may then be incomplete,
 // and is refused like any other call.
-FileStatus RecordFileOperations::FinishOutput(dos::Dos& dos, RecordFile& file) {
+FileStatus RecordFile::FlushAndCloseOutput(dos::Dos& dos) {
   FileStatus status = kStatusSuccess;
-  if (file.line_ends_ == LineEnds::Dos) {
-    status = StoreBytes(dos, file.handle_, file.block_, {&kEndMark, 1});
-  }
+  if (line_ends_ == LineEnds::Dos) status = StoreBytes(dos, handle_, block_, {&kEndMark, 1});
   // Only a file of LF line ends without a line has nothing left to write.
-  if (status == kStatusSuccess && file.block_.offset > 0) {
-    status = WriteBlock(dos, file.handle_, file.block_);
-  }
-  if (status == kStatusSuccess && dos.CloseFile(file.handle_) != 0) status = MapDosError(dos);
+  if (status == kStatusSuccess && block_.offset > 0) status = WriteBlock(dos, handle_, block_);
+  if (status == kStatusSuccess && dos.CloseFile(handle_) != 0) status = MapDosError(dos);
   return status;
 }
 
-FileStatus RecordFileOperations::CloseTheFile(ProcessState& process, RecordFile& file,
-                                              CloseKind kind) {
-  if (!file.IsOpen()) return kStatusWrongState;
-  const bool output = file.state_ == OpenState::OpenForOutput;
+FileStatus RecordFile::StopReadingOrWriting(dos::Dos& dos, CloseKind kind) {
+  if (!IsOpen()) return kStatusWrongState;
+  const bool output = state_ == OpenState::OpenForOutput;
   // Marked closed before anything can fail, so that the stop never closes it twice.
-  file.state_ = kind == CloseKind::FinalClose ? OpenState::ClosedFinal : OpenState::ClosedOrdinary;
+  state_ = kind == CloseKind::FinalClose ? OpenState::ClosedFinal : OpenState::ClosedOrdinary;
   FileStatus status = kStatusSuccess;
   if (output) {
-    status = FinishOutput(process.dos, file);
-    file.size_ = file.block_.position + static_cast<std::uint32_t>(file.block_.offset);
+    status = FlushAndCloseOutput(dos);
+    size_ = block_.position + static_cast<std::uint32_t>(block_.offset);
   } else {
-    process.dos.CloseFile(file.handle_);
+    dos.CloseFile(handle_);
   }
-  GiveBackBlock(process.dos, file.block_);
+  GiveBackBlock(dos, block_);
   return status;
 }
 
@@ -362,27 +323,27 @@ std::optional<ShortNameText> RecordFile::ShortName() const {
 // --- The operations as the program's logic calls them ---
 
 CallStatus OpenInput(ProcessState& process, RecordFile& file, RequestLocation where) {
-  return FinishFileCall(process, file, RecordFileOperations::OpenForInput(process, file), where);
+  return FinishFileCall(process, file, file.StartReadingOrWriting(process, OpenState::OpenForInput),
+                        where);
 }
 
 CallStatus OpenOutput(ProcessState& process, RecordFile& file, RequestLocation where) {
-  return FinishFileCall(process, file, RecordFileOperations::OpenForOutput(process, file), where);
+  return FinishFileCall(process, file,
+                        file.StartReadingOrWriting(process, OpenState::OpenForOutput), where);
 }
 
 CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation where) {
-  return FinishFileCall(process, file, RecordFileOperations::ReadFromFile(process, file), where);
+  return FinishFileCall(process, file, file.ReadIntoRecord(process.dos), where);
 }
 
 CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t length,
                        RequestLocation where) {
-  return FinishFileCall(process, file, RecordFileOperations::WriteToFile(process, file, length),
-                        where);
+  return FinishFileCall(process, file, file.WriteFromRecord(process.dos, length), where);
 }
 
 CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
                      RequestLocation where) {
-  return FinishFileCall(process, file, RecordFileOperations::CloseTheFile(process, file, kind),
-                        where);
+  return FinishFileCall(process, file, file.StopReadingOrWriting(process.dos, kind), where);
 }
 
 }  // namespace kvasdorn

@@ -76,10 +76,28 @@ class RecordFile final : public RegisteredFile {
   };
 
  private:
-  // The five operations and their common end, in record_file.cpp.
-  friend class RecordFileOperations;
+  // The five operations do their work in the members below; their common end records
+  // the status.
+  friend CallStatus OpenInput(ProcessState& process, RecordFile& file, RequestLocation where);
+  friend CallStatus OpenOutput(ProcessState& process, RecordFile& file, RequestLocation where);
+  friend CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation where);
+  friend CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t length,
+                                RequestLocation where);
+  friend CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
+                              RequestLocation where);
   friend CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
                                    RequestLocation where);
+
+  // Each gives the status that its operation ends with; `open_for` is OpenForInput or
+  // OpenForOutput.
+  FileStatus StartReadingOrWriting(ProcessState& process, OpenState open_for);
+  FileStatus ReadIntoRecord(dos::Dos& dos);
+  FileStatus WriteFromRecord(dos::Dos& dos, std::size_t length);
+  FileStatus StopReadingOrWriting(dos::Dos& dos, CloseKind kind);
+  // Steps of those.
+  FileStatus StartReading(dos::Dos& dos, const ResolvedName& resolved);
+  FileStatus StartWriting(dos::Dos& dos, const ResolvedName& resolved);
+  FileStatus FlushAndCloseOutput(dos::Dos& dos);
 
   std::span<const char> name_field_;
   bool abort_on_error_;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "sim/sim_disk.h"
+#include "dos/dos.h"
 
 namespace kvasdorn::sweep {
 namespace {
@@ -54,9 +54,9 @@ bool OpensForWriting(const sim::Call& call) {
   if (call.service == sim::Service::CreateFile || call.service == sim::Service::CreateNewFile) {
     return true;
   }
-  const std::uint8_t mode = call.argument & sim::kAccessModeMask;
+  const std::uint8_t mode = call.argument & dos::kAccessModeMask;
   return call.service == sim::Service::OpenFile &&
-         (mode == sim::kWriteAccess || mode == sim::kReadWriteAccess);
+         (mode == dos::kWriteAccess || mode == dos::kReadWriteAccess);
 }
 
 std::string Shown(const std::optional<std::string>& bytes) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/drive_letter.h"
 #include "dos/posix/posix_host.h"
 #include "posix/posix_test_support.h"
 #include "support/row_name.h"
@@ -33,13 +34,10 @@ using testing::RunInChild;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr std::uint8_t kReadDenyWrite = 0x20;
-constexpr std::uint8_t kReadCompatibility = 0x00;
-constexpr std::uint8_t kReadDenyNone = 0x40;
-constexpr std::uint8_t kWriteOnly = 0x01;
-constexpr std::uint8_t kReadWrite = 0x02;
+constexpr std::uint8_t kReadDenyWrite = kReadAccess | kDenyWrite;
+constexpr std::uint8_t kReadCompatibility = kReadAccess | kCompatibility;
+constexpr std::uint8_t kReadDenyNone = kReadAccess | kDenyNone;
 constexpr std::uint16_t kInvalidAccessCode = 0x0C;
-constexpr std::uint16_t kCurrentDriveNumber = 2;
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -104,8 +102,8 @@ const AccessRow kAccessRows[] = {
     {"ReadDenyWrite", kReadDenyWrite, true, false},
     {"ReadCompatibility", kReadCompatibility, true, false},
     {"ReadDenyNone", kReadDenyNone, true, false},
-    {"WriteOnly", kWriteOnly, false, true},
-    {"ReadWrite", kReadWrite, true, true},
+    {"WriteOnly", kWriteAccess, false, true},
+    {"ReadWrite", kReadWriteAccess, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, AccessBytes, ::testing::ValuesIn(kAccessRows),
@@ -221,7 +219,7 @@ TEST_F(PosixFiles, SizeOfFourGibibytesIsRefusedNotWrapped) {
 
 // kvasdorn-command replaces the door file whole or not at all: the COPY always has room.
 TEST_F(PosixFiles, FreeRoomIsAlwaysEnough) {
-  const Outcome<DiskSpace> space = host_.GetDiskFreeSpace(kCurrentDriveNumber + 1);
+  const Outcome<DiskSpace> space = host_.GetDiskFreeSpace(kDriveIndexC + 1);
   ASSERT_FALSE(space.Failed());
   EXPECT_GE(std::uint64_t{space.value.cluster_bytes} * space.value.free_clusters,
             std::uint64_t{0xFFFFFFFF});
@@ -254,7 +252,7 @@ TEST_F(PosixFiles, CloseOfUnknownHandleIsGeneralFailure) {
   EXPECT_EQ(host_.GetExtendedError(), kGeneralFailure);
 }
 
-TEST_F(PosixFiles, CurrentDriveIsC) { EXPECT_EQ(host_.GetCurrentDrive(), kCurrentDriveNumber); }
+TEST_F(PosixFiles, CurrentDriveIsC) { EXPECT_EQ(host_.GetCurrentDrive(), kDriveIndexC); }
 
 // --- The errno table on real refusals ---
 
@@ -324,7 +322,7 @@ TEST_F(PosixFiles, RunningProgramOpenedForWritingIsSharingViolation) {
   std::array<char*, 3> argv{program.data(), seconds.data(), nullptr};
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), nullptr), 0);
-  const Outcome<Handle> opened = host_.OpenFile("sleeper", kWriteOnly);
+  const Outcome<Handle> opened = host_.OpenFile("sleeper", kWriteAccess);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(opened.error, kSharingViolation);
@@ -386,7 +384,7 @@ TEST_F(PosixFiles, DiskFileHasDriveNumberAndNoDeviceBit) {
   host_.CloseFile(opened.value);
   ASSERT_FALSE(word.Failed());
   EXPECT_EQ(word.value & kDeviceIsCharacterDevice, 0);
-  EXPECT_EQ(word.value & 0x3F, kCurrentDriveNumber);
+  EXPECT_EQ(word.value & 0x3F, kDriveIndexC);
 }
 
 TEST_F(PosixFiles, NullDeviceIsCharacterDeviceButNotTheConsole) {
@@ -447,8 +445,8 @@ TEST_F(PosixFiles, FileOpenDenyWriteRefusesWritingUnderAnyName) {
   for (const char* name : {"hard.out", "soft.out", "chain.txt"}) {
     EXPECT_EQ(host_.CreateFile(name, 0).error, kSharingViolation) << name;
     EXPECT_EQ(host_.GetExtendedError(), kSharingViolation) << name;
-    EXPECT_EQ(host_.OpenFile(name, kWriteOnly).error, kSharingViolation) << name;
-    EXPECT_EQ(host_.OpenFile(name, kReadWrite).error, kSharingViolation) << name;
+    EXPECT_EQ(host_.OpenFile(name, kWriteAccess).error, kSharingViolation) << name;
+    EXPECT_EQ(host_.OpenFile(name, kReadWriteAccess).error, kSharingViolation) << name;
   }
   const Outcome<Handle> reader = host_.OpenFile("hard.out", kReadDenyNone);
   EXPECT_FALSE(reader.Failed()) << "reading it stays allowed";
@@ -486,7 +484,7 @@ TEST_P(SpecialFiles, AreRefusedAsFilesWithoutBlocking) {
   ASSERT_EQ(
       device.empty() ? mkfifo(special.c_str(), 0644) : symlink(device.c_str(), special.c_str()), 0);
   EXPECT_EQ(host_.OpenFile("special", kReadDenyWrite).error, kAccessDenied);
-  EXPECT_EQ(host_.OpenFile("special", kReadWrite).error, kAccessDenied);
+  EXPECT_EQ(host_.OpenFile("special", kReadWriteAccess).error, kAccessDenied);
   EXPECT_EQ(host_.CreateFile("special", 0).error, kAccessDenied);
   EXPECT_EQ(host_.CreateNewFile("special", 0).error, kFileExists);
   EXPECT_EQ(host_.GetExtendedError(), kFileExists);

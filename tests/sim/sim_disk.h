@@ -16,16 +16,16 @@
 
 namespace kvasdorn::sim {
 
-// The access byte of function 3Dh: access mode in the low bits, sharing mode above.
-inline constexpr std::uint8_t kAccessModeMask = 0x07;
-inline constexpr std::uint8_t kSharingModeMask = 0x70;
-inline constexpr std::uint8_t kReadAccess = 0x00;
-inline constexpr std::uint8_t kWriteAccess = 0x01;
-inline constexpr std::uint8_t kReadWriteAccess = 0x02;
-inline constexpr std::uint8_t kDenyAll = 0x10;
-inline constexpr std::uint8_t kDenyWrite = 0x20;
-inline constexpr std::uint8_t kDenyRead = 0x30;
-inline constexpr std::uint8_t kDenyNone = 0x40;
+// The access byte of function 3Dh, as the disk's opens take it.
+using dos::kAccessModeMask;
+using dos::kDenyAll;
+using dos::kDenyNone;
+using dos::kDenyRead;
+using dos::kDenyWrite;
+using dos::kReadAccess;
+using dos::kReadWriteAccess;
+using dos::kSharingModeMask;
+using dos::kWriteAccess;
 
 using dos::kInvalidAccess;
 

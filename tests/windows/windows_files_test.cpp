@@ -14,10 +14,11 @@
 namespace kvasdorn::dos::windows {
 namespace {
 
-constexpr std::uint8_t kReadDenyWrite = 0x20;  // the input file's access byte
-constexpr std::uint8_t kReadDenyNone = 0x40;   // the look at an existing output file
-constexpr std::uint8_t kReadCompatibility = 0x00;
-constexpr std::uint8_t kReadWriteCompatibility = 0x02;
+// The input file's access byte, and the look at an existing output file.
+constexpr std::uint8_t kReadDenyWrite = kReadAccess | kDenyWrite;
+constexpr std::uint8_t kReadDenyNone = kReadAccess | kDenyNone;
+constexpr std::uint8_t kReadCompatibility = kReadAccess | kCompatibility;
+constexpr std::uint8_t kReadWriteCompatibility = kReadWriteAccess | kCompatibility;
 constexpr std::uint16_t kInvalidHandle = 6;
 constexpr std::uint16_t kInvalidAccess = 12;
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "dos/drive_letter.h"
 #include "dos/posix/posix_host.h"
 #include "dos/posix_common/regular_file.h"
 
@@ -16,17 +17,7 @@ namespace kvasdorn::dos::posix {
 
 namespace {
 
-constexpr std::uint8_t kCurrentDrive = 2;  // C:
-constexpr std::uint8_t kAccessModeMask = 0x07;
-constexpr std::uint8_t kSharingModeMask = 0x70;
-constexpr std::uint8_t kDenyAll = 0x10;
-constexpr std::uint8_t kDenyWrite = 0x20;
-constexpr std::uint8_t kReadAccess = 0;
-constexpr std::uint8_t kWriteAccess = 1;
-constexpr std::uint8_t kReadWriteAccess = 2;
 constexpr std::uint16_t kReadOnlyAttribute = 0x01;
-constexpr std::uint16_t kDeviceIsStandardInput = 0x01;
-constexpr std::uint16_t kDeviceIsNull = 0x04;
 constexpr unsigned kNewFileMode = 0666;
 constexpr unsigned kReadOnlyFileMode = 0444;
 constexpr std::size_t kMostBytesPerCall = std::numeric_limits<std::uint16_t>::max();
@@ -82,7 +73,8 @@ std::size_t RoomBeforeLastPosition(std::uint64_t position, std::size_t count) {
 
 }  // namespace
 
-std::uint8_t PosixHost::GetCurrentDrive() { return kCurrentDrive; }
+// C: is the host's root, and the only drive.
+std::uint8_t PosixHost::GetCurrentDrive() { return kDriveIndexC; }
 
 // DOS asks for the same name several times on the way to one file (create-new refused,
 // a look at what is there, the create): the answer is kept until a call of the program
@@ -328,10 +320,10 @@ Outcome<DiskSpace> PosixHost::GetDiskFreeSpace(std::uint8_t) {
 
 // The program's own files were opened as regular files only.
 Outcome<std::uint16_t> PosixHost::GetDeviceInformation(Handle handle) {
-  if (positions_.contains(handle)) return {kCurrentDrive, 0};
+  if (positions_.contains(handle)) return {kDriveIndexC, 0};
   struct stat status {};
   if (fstat(handle, &status) != 0) return {0, RefuseErrno(errno, ErrnoContext::File)};
-  if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return {kCurrentDrive, 0};
+  if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return {kDriveIndexC, 0};
   return {CharacterDeviceWord(handle, status), 0};
 }
 

@@ -14,26 +14,11 @@
 namespace kvasdorn::dos::windows {
 namespace {
 
-constexpr std::uint8_t kDriveC = 2;
-
-// The access byte of function 3Dh: the access in its low bits, the sharing above.
-constexpr std::uint8_t kAccessMask = 0x07;
-constexpr std::uint8_t kReadAccess = 0x00;
-constexpr std::uint8_t kWriteAccess = 0x01;
-constexpr std::uint8_t kReadWriteAccess = 0x02;
-constexpr std::uint8_t kSharingMask = 0x70;
-constexpr std::uint8_t kCompatibility = 0x00;
-constexpr std::uint8_t kDenyAll = 0x10;
-constexpr std::uint8_t kDenyWrite = 0x20;
-constexpr std::uint8_t kDenyRead = 0x30;
-constexpr std::uint8_t kDenyNone = 0x40;
-
 // The attribute bits that DOS and Windows share: read-only, hidden, system, archive.
 constexpr std::uint16_t kFileAttributes = 0x27;
 
-constexpr std::uint16_t kStandardInputDevice = 0x01;
 constexpr std::uint16_t kConsoleDevice =
-    kDeviceIsCharacterDevice | kDeviceIsStandardOutput | kStandardInputDevice;
+    kDeviceIsCharacterDevice | kDeviceIsStandardOutput | kDeviceIsStandardInput;
 
 constexpr DWORD kAnyoneMayShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
@@ -45,7 +30,7 @@ struct OpenMode {
 
 OpenMode OpenModeOf(std::uint8_t access_byte) {
   OpenMode mode;
-  switch (access_byte & kAccessMask) {
+  switch (access_byte & kAccessModeMask) {
     case kReadAccess:
       mode.access = GENERIC_READ;
       break;
@@ -58,7 +43,7 @@ OpenMode OpenModeOf(std::uint8_t access_byte) {
     default:
       return mode;
   }
-  switch (access_byte & kSharingMask) {
+  switch (access_byte & kSharingModeMask) {
     // Compatibility mode lets every other opener in: DOS's own checks for it have no
     // counterpart in Windows.
     case kCompatibility:
@@ -108,10 +93,10 @@ std::uint8_t WindowsHost::GetCurrentDrive() {
   const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(directory.size()), directory.data());
   const char letter = directory[0];
   // A network path (\\server\share) has no letter; DOS would stand on C:.
-  if (length < 2 || directory[1] != ':') return kDriveC;
+  if (length < 2 || directory[1] != ':') return kDriveIndexC;
   const char upper = AsciiUpper(letter);
-  if (IsDriveLetter(upper)) return static_cast<std::uint8_t>(DriveOfLetter(upper) - kDriveA);
-  return kDriveC;
+  if (IsDriveLetter(upper)) return DriveIndexOfLetter(upper);
+  return kDriveIndexC;
 }
 
 Outcome<Handle> WindowsHost::OpenFile(std::string_view path, std::uint8_t access) {
