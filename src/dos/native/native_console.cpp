@@ -6,10 +6,6 @@
 namespace kvasdorn::dos::native {
 namespace {
 
-constexpr std::uint16_t kBiosDataSegment = 0x0040;
-constexpr std::uint16_t kBiosPageStart = 0x004E;
-constexpr std::uint16_t kBiosColumns = 0x004A;
-constexpr std::uint16_t kBiosLastRow = 0x0084;
 constexpr std::uint16_t kCellBytes = 2;
 
 Registers CallBios(Registers registers) {

@@ -12,9 +12,6 @@
 namespace kvasdorn::dos::native {
 namespace {
 
-constexpr std::uint16_t kPspTerminateAddress = 0x0A;
-constexpr std::uint16_t kPspEnvironmentSegment = 0x2C;
-constexpr std::uint16_t kPspCommandTail = 0x81;
 constexpr std::size_t kLongestTail = 127;
 constexpr std::uint16_t kVectorTable = 0x0000;
 constexpr std::uint16_t kBreakEntry = 0x23 * 4;

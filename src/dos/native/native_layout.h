@@ -16,6 +16,18 @@ inline constexpr std::uint32_t kSegmentBytes = 0x10000;
 inline constexpr std::uint32_t kParagraphBytes = 16;
 inline constexpr std::size_t kFcbBytes = 37;
 
+// The fields of the program's PSP that it reads or changes, by offset in its segment.
+inline constexpr std::uint16_t kPspTerminateAddress = 0x0A;
+inline constexpr std::uint16_t kPspEnvironmentSegment = 0x2C;
+inline constexpr std::uint16_t kPspTailLength = 0x80;
+inline constexpr std::uint16_t kPspCommandTail = 0x81;
+
+// The BIOS data area: the words the program reads there, by offset in its segment.
+inline constexpr std::uint16_t kBiosDataSegment = 0x0040;
+inline constexpr std::uint16_t kBiosColumns = 0x004A;
+inline constexpr std::uint16_t kBiosPageStart = 0x004E;
+inline constexpr std::uint16_t kBiosLastRow = 0x0084;
+
 // Where a block of `bytes` at `block_segment` lies in the program's segment, or nothing
 // when a near pointer cannot reach all of it.
 std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,

@@ -7,7 +7,8 @@ namespace {
 
 // The digit after the file name, if any.
 int StrategyFromTail() {
-  const auto* tail = reinterpret_cast<const char*>(std::uintptr_t{0x81});
+  const auto* tail =
+      reinterpret_cast<const char*>(std::uintptr_t{kvasdorn::dos::native::kPspCommandTail});
   while (*tail == ' ') ++tail;
   while (*tail != ' ' && *tail != '\r') ++tail;
   while (*tail == ' ') ++tail;

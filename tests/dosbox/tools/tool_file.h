@@ -7,6 +7,7 @@
 #include <span>
 
 #include "dos/native/native_host.h"
+#include "dos/native/native_layout.h"
 
 namespace kvasdorn::dosbox_tools {
 
@@ -15,7 +16,7 @@ using FileName = std::array<char, kLongestName + 1>;
 
 // The first word of the command tail, ended by a zero byte.
 inline FileName FileNameFromTail() {
-  const auto* tail = reinterpret_cast<const char*>(std::uintptr_t{0x81});
+  const auto* tail = reinterpret_cast<const char*>(std::uintptr_t{dos::native::kPspCommandTail});
   FileName name{};
   std::size_t at = 0;
   while (*tail == ' ') ++tail;

@@ -9,7 +9,7 @@
 
 namespace kvasdorn::qemu_tools {
 
-inline constexpr std::uint16_t kBiosDataSegment = 0x40;
+using dos::native::kBiosDataSegment;
 inline constexpr std::uint16_t kKeyboardHead = 0x1A;
 inline constexpr std::uint16_t kKeyboardTail = 0x1C;
 inline constexpr std::uint16_t kTimerTicks = 0x6C;
@@ -18,8 +18,9 @@ inline constexpr std::uint16_t kDebugConsolePort = 0xE9;
 
 // The command tail as DOS left it in the PSP, without its CR.
 inline std::string_view CommandTail() {
-  const auto* tail = reinterpret_cast<const char*>(std::uintptr_t{0x81});
-  std::size_t length = *reinterpret_cast<const std::uint8_t*>(std::uintptr_t{0x80});
+  const auto* tail = reinterpret_cast<const char*>(std::uintptr_t{dos::native::kPspCommandTail});
+  std::size_t length =
+      *reinterpret_cast<const std::uint8_t*>(std::uintptr_t{dos::native::kPspTailLength});
   std::string_view text(tail, length);
   const std::size_t end = text.find('\r');
   return end == std::string_view::npos ? text : text.substr(0, end);
