@@ -125,9 +125,11 @@ void AddPassCases(QemuBoot& boot, const Round& round, bool kvasdorn_first) {
   }
 }
 
+// Every launch begins from the sample as the board wrote it.
+constexpr std::string_view kFreshDoor = "COPY C:\\L\\SAMPLE.TXT C:\\L\\ZELK\\CHAIN.TXT >NUL";
+
 void AddLaunchCases(QemuBoot& boot, const Round& round, bool kvasdorn_first) {
-  const std::vector<std::string> fresh_door = {
-      "COPY C:\\L\\SAMPLE.TXT C:\\L\\ZELK\\CHAIN.TXT >NUL"};
+  const std::vector<std::string> fresh_door = {std::string(kFreshDoor)};
   BootCase kvasdorn = Timed(round, "LK", "C:\\L\\WORK", fresh_door, "A:\\KVASDORN.COM \\L\\ZELK\\");
   // The COPY that KVASDORN.COM hands the interpreter, word for word.
   BootCase copy = Timed(round, "LC", "C:\\L\\WORK", fresh_door,
@@ -147,8 +149,7 @@ std::string EndingProgram(std::size_t bytes) {
 }
 
 void AddLaunchParts(QemuBoot& boot, const Round& round) {
-  const std::vector<std::string> fresh_door = {
-      "COPY C:\\L\\SAMPLE.TXT C:\\L\\ZELK\\CHAIN.TXT >NUL"};
+  const std::vector<std::string> fresh_door = {std::string(kFreshDoor)};
   boot.Add(Timed(round, "PT", "C:\\L\\WORK", {}, "A:\\ENDTINY.COM"));
   boot.Add(Timed(round, "PA", "C:\\L\\WORK", {}, "A:\\ENDBIG.COM"));
   boot.Add(Timed(round, "PC", "C:\\L\\WORK", {}, "C:\\L\\ENDBIG.COM"));
@@ -257,7 +258,15 @@ std::string Statuses(const Summary& summary) {
 
 const char* Verdict(double ratio, double target) { return ratio <= target ? "met" : "MISSED"; }
 
-void CheckOutputs(QemuBoot& boot) {
+void CheckLaunchOutput(QemuBoot& boot) {
+  const auto& c = boot.Drive('C');
+  const auto door = c.Get("L\\ZELK\\CHAIN.TXT");
+  if (!door || door != c.Get("L\\WORK\\CHAIN.OUT") || door == c.Get("L\\SAMPLE.TXT")) {
+    throw std::runtime_error("the launch left no corrected door file");
+  }
+}
+
+void CheckPassOutputs(QemuBoot& boot) {
   const auto& c = boot.Drive('C');
   for (const Mix& mix : kMixes) {
     const std::string work = MixDirectory(mix) + "\\WORK\\";
@@ -267,10 +276,6 @@ void CheckOutputs(QemuBoot& boot) {
       throw std::runtime_error("mix " + std::string(mix.lengths) +
                                ": KVASDORN.COM's CHAIN.OUT differs from FLOORPAS.COM's output");
     }
-  }
-  const auto door = c.Get("L\\ZELK\\CHAIN.TXT");
-  if (!door || door != c.Get("L\\WORK\\CHAIN.OUT") || door == c.Get("L\\SAMPLE.TXT")) {
-    throw std::runtime_error("the launch left no corrected door file");
   }
 }
 
@@ -377,13 +382,14 @@ int Run(const Options& options) {
   }
   const std::string failure = boot.RunAll(limit);
   if (!failure.empty()) throw std::runtime_error(failure);
+  CheckLaunchOutput(boot);
   const Counts counts = ReadCounts(boot.Drive('C').Get(kLog).value_or(""));
   PrintClockCheck(counts, options.runs);
   if (options.launch_parts) {
     PrintLaunchParts(counts, options.runs);
     return 0;
   }
-  CheckOutputs(boot);
+  CheckPassOutputs(boot);
   PrintPass(counts, options.runs);
   PrintLaunch(counts, options.runs);
   return 0;
