@@ -1,8 +1,6 @@
 # Cross build of the DOS program: clang's 16-bit x86 code (a 386 or later) with no
-# operating system below it, linked by GNU ld into a flat .COM image. Arguments go in
-# registers (-mregparm=3): the image comes out about an eighth smaller, and DOS reads
-# every byte of it at each launch. The assembly's entry points take theirs on the stack
-# (KVASDORN_STACK_ARGUMENTS, real_mode.h).
+# operating system below it, linked by GNU ld into a flat .COM image. MinSizeRel's own
+# -Os: -Oz makes the image larger here.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER clang++)
@@ -13,8 +11,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics \
--fno-stack-protector -ffunction-sections -fdata-sections -mregparm=3")
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG")
+-fno-stack-protector -ffunction-sections -fdata-sections")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-m16 -nostdlib -static -fuse-ld=bfd -Wl,--gc-sections -Wl,--build-id=none \

@@ -1,6 +1,11 @@
 # KVASDORN.COM: the same sources of the program's logic, on the DOS host, as a .COM file.
 enable_language(ASM)
 
+# Arguments go in registers: the image comes out about an eighth smaller, and DOS reads
+# every byte of it at each launch. The assembly's entry points take theirs on the stack
+# (KVASDORN_STACK_ARGUMENTS, real_mode.h), so every object of a DOS program needs it.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-mregparm=3>)
+
 find_program(KVASDORN_OBJCOPY NAMES objcopy REQUIRED)
 set(KVASDORN_COM_SCRIPT ${CMAKE_SOURCE_DIR}/src/dos/native/com.ld)
 
