@@ -18,7 +18,7 @@ using ::kvasdorn::testing_support::PrintTo;
 
 constexpr mode_t kExecutable = 0755;
 
-enum class Interpreter { kOnPath, kMissing, kNoProgram };
+enum class Interpreter { OnPath, Missing, NoProgram };
 
 struct DoorScriptCase {
   const char* name;
@@ -65,12 +65,12 @@ class DoorScriptTest : public BoardTest, public testing::WithParamInterface<Door
   void PutInterpreter(Interpreter interpreter) {
     const std::string command = dir_ / "bin/kvasdorn-command";
     switch (interpreter) {
-      case Interpreter::kOnPath:
+      case Interpreter::OnPath:
         ASSERT_EQ(symlink(KVASDORN_COMMAND_BINARY, command.c_str()), 0);
         break;
-      case Interpreter::kMissing:
+      case Interpreter::Missing:
         break;
-      case Interpreter::kNoProgram:
+      case Interpreter::NoProgram:
         WriteFile(command, "\x01\x02 no program\n");
         ASSERT_EQ(chmod(command.c_str(), kExecutable), 0);
         break;
@@ -104,23 +104,22 @@ TEST_P(DoorScriptTest, StartsTheDoorOnlyOnAReplacedDoorFile) {
 INSTANTIATE_TEST_SUITE_P(
     Setups, DoorScriptTest,
     testing::Values(
-        DoorScriptCase{
-            "InstalledStartsTheDoorAtTheSpeed", Interpreter::kOnPath, {"1"}, 0, true, ""},
+        DoorScriptCase{"InstalledStartsTheDoorAtTheSpeed", Interpreter::OnPath, {"1"}, 0, true, ""},
         DoorScriptCase{"InterpreterNotOnPath",
-                       Interpreter::kMissing,
+                       Interpreter::Missing,
                        {"1"},
                        1,
                        false,
                        "kvasdorn-command is not on PATH"},
         DoorScriptCase{"InterpreterThatIsNoProgram",
-                       Interpreter::kNoProgram,
+                       Interpreter::NoProgram,
                        {"1"},
                        1,
                        false,
                        "QV: CHAIN.TXT not updated: COMSPEC names no program (DOS error 11)"},
-        DoorScriptCase{"NoNodeNumber", Interpreter::kOnPath, {}, 2, false, "usage: door.sh NODE"},
+        DoorScriptCase{"NoNodeNumber", Interpreter::OnPath, {}, 2, false, "usage: door.sh NODE"},
         DoorScriptCase{
-            "NodeThatIsNoNumber", Interpreter::kOnPath, {"../x"}, 2, false, "usage: door.sh NODE"}),
+            "NodeThatIsNoNumber", Interpreter::OnPath, {"../x"}, 2, false, "usage: door.sh NODE"}),
     testing_support::RowName());
 
 }  // namespace

@@ -68,20 +68,20 @@ int OpenOrFail(const std::string& path, int flags) {
 
 Connection Connect(const Stream& stream, bool is_input) {
   switch (stream.kind) {
-    case Stream::Kind::kInherit:
+    case Stream::Kind::Inherit:
       return {};
-    case Stream::Kind::kClosed:
+    case Stream::Kind::Closed:
       return {kNoDescriptor, kNoDescriptor, true};
-    case Stream::Kind::kFile:
+    case Stream::Kind::File:
       return {OpenOrFail(
                   stream.path,
                   is_input ? O_RDONLY : O_WRONLY | O_CREAT | (stream.append ? O_APPEND : O_TRUNC)),
               kNoDescriptor};
-    case Stream::Kind::kDevNull:
+    case Stream::Kind::DevNull:
       return {OpenOrFail("/dev/null", is_input ? O_RDONLY : O_WRONLY), kNoDescriptor};
-    case Stream::Kind::kDevFull:
+    case Stream::Kind::DevFull:
       return {OpenOrFail("/dev/full", is_input ? O_RDONLY : O_WRONLY), kNoDescriptor};
-    case Stream::Kind::kClosedPipe: {
+    case Stream::Kind::ClosedPipe: {
       Pipe ends = MakePipe();
       if (is_input) {
         close(ends.write);
@@ -90,7 +90,7 @@ Connection Connect(const Stream& stream, bool is_input) {
       close(ends.read);
       return {ends.write, kNoDescriptor};
     }
-    case Stream::Kind::kCapture:
+    case Stream::Kind::Capture:
       break;
   }
   const Pipe ends = MakePipe();

@@ -43,26 +43,26 @@ using testing_support::WriteFile;
 // Where one standard stream of the child is connected.
 struct Stream {
   enum class Kind {
-    kCapture,     // output: captured into RunResult; input: fed from RunOptions::input
-    kInherit,     // the test process's own stream
-    kFile,        // output: created or emptied (or appended to); input: read from it
-    kDevNull,     // /dev/null
-    kDevFull,     // /dev/full: every write fails with ENOSPC
-    kClosedPipe,  // a pipe whose other end is already closed: EPIPE on write, EOF on read
-    kClosed,      // no descriptor at all: the child starts with this stream not open
+    Capture,     // output: captured into RunResult; input: fed from RunOptions::input
+    Inherit,     // the test process's own stream
+    File,        // output: created or emptied (or appended to); input: read from it
+    DevNull,     // /dev/null
+    DevFull,     // /dev/full: every write fails with ENOSPC
+    ClosedPipe,  // a pipe whose other end is already closed: EPIPE on write, EOF on read
+    Closed,      // no descriptor at all: the child starts with this stream not open
   };
-  Kind kind = Kind::kCapture;
-  std::string path;     // for kFile
-  bool append = false;  // for kFile as output
+  Kind kind = Kind::Capture;
+  std::string path;     // for Kind::File
+  bool append = false;  // for Kind::File as output
 
   static Stream Capture() { return {}; }
-  static Stream Inherit() { return {Kind::kInherit, {}, false}; }
-  static Stream File(std::string path) { return {Kind::kFile, std::move(path), false}; }
-  static Stream AppendTo(std::string path) { return {Kind::kFile, std::move(path), true}; }
-  static Stream DevNull() { return {Kind::kDevNull, {}, false}; }
-  static Stream DevFull() { return {Kind::kDevFull, {}, false}; }
-  static Stream ClosedPipe() { return {Kind::kClosedPipe, {}, false}; }
-  static Stream Closed() { return {Kind::kClosed, {}, false}; }
+  static Stream Inherit() { return {Kind::Inherit, {}, false}; }
+  static Stream File(std::string path) { return {Kind::File, std::move(path), false}; }
+  static Stream AppendTo(std::string path) { return {Kind::File, std::move(path), true}; }
+  static Stream DevNull() { return {Kind::DevNull, {}, false}; }
+  static Stream DevFull() { return {Kind::DevFull, {}, false}; }
+  static Stream ClosedPipe() { return {Kind::ClosedPipe, {}, false}; }
+  static Stream Closed() { return {Kind::Closed, {}, false}; }
 };
 
 struct RunOptions {

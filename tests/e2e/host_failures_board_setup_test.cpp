@@ -44,7 +44,7 @@ class BoardSetUpTest : public UnprivilegedBoardTest {
 
 // The board writes each caller's door file at the node's own path; the board directory
 // reaches it by another name. After the first caller the name must still lead there.
-enum class OtherName { kSymbolicLink, kHardLink };
+enum class OtherName { SymbolicLink, HardLink };
 
 struct OtherNameRow {
   const char* name;
@@ -61,7 +61,7 @@ TEST_P(NodeDoorFiles, NextCallerIsSeenThroughTheBoardsName) {
   const std::vector<std::string> first = DoorLines(33, 0, "2400");
   WriteFile(node_door, AsDosText(first));
   HandOver(node_door);
-  if (GetParam().kind == OtherName::kSymbolicLink) {
+  if (GetParam().kind == OtherName::SymbolicLink) {
     ASSERT_EQ(symlink("../NODE1/CHAIN.TXT", DoorFile().c_str()), 0);
   } else {
     ASSERT_EQ(link(node_door.c_str(), DoorFile().c_str()), 0);
@@ -77,8 +77,8 @@ TEST_P(NodeDoorFiles, NextCallerIsSeenThroughTheBoardsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NodeDoorFiles,
-                         testing::Values(OtherNameRow{"SymbolicLink", OtherName::kSymbolicLink},
-                                         OtherNameRow{"HardLink", OtherName::kHardLink}),
+                         testing::Values(OtherNameRow{"SymbolicLink", OtherName::SymbolicLink},
+                                         OtherNameRow{"HardLink", OtherName::HardLink}),
                          ::kvasdorn::testing_support::RowName());
 
 // root:users, mode 0664, node users in users: each node in turn installs the door file.

@@ -21,10 +21,10 @@ constexpr const char* kTinyTmpfs = "size=4k";
 
 // How large the door file is against the space the disk has.
 enum class DoorSize {
-  kShort,              // too short to install: only the stop's close writes
-  kSeveralBlocks,      // a block is due while the first 31 lines are written
-  kBeyondFreeSpace,    // a block is due after the free space is used up
-  kLastBlockOverflows  // every full block fits, the rest written at the close does not
+  Short,              // too short to install: only the stop's close writes
+  SeveralBlocks,      // a block is due while the first 31 lines are written
+  BeyondFreeSpace,    // a block is due after the free space is used up
+  LastBlockOverflows  // every full block fits, the rest written at the close does not
 };
 
 struct FullDiskCase {
@@ -47,13 +47,13 @@ std::vector<std::string> LinesLargerThan(std::size_t bytes) {
 
 std::vector<std::string> LinesFor(DoorSize size, std::size_t capacity) {
   switch (size) {
-    case DoorSize::kShort:
+    case DoorSize::Short:
       return DoorLines(kShortDoorLines);
-    case DoorSize::kSeveralBlocks:
+    case DoorSize::SeveralBlocks:
       return DoorLines(kShortestFullDoorFile + 2, kWidestLine);
-    case DoorSize::kBeyondFreeSpace:
+    case DoorSize::BeyondFreeSpace:
       return LinesLargerThan(capacity + kBlockBytes);
-    case DoorSize::kLastBlockOverflows:
+    case DoorSize::LastBlockOverflows:
       return LinesLargerThan(capacity);
   }
   return {};
@@ -105,7 +105,7 @@ TEST_P(FullDiskTest, ReportsStatus34AndLeavesDoorFileAlone) {
   EXPECT_EQ(result.exit_status, 99);
   EXPECT_EQ(result.standard_error, Report("QV: File status 34 on C:CHAIN.OUT", row.offset))
       << "exactly one report";
-  EXPECT_EQ(result.standard_output, row.size == DoorSize::kShort ? kShortMessages : "");
+  EXPECT_EQ(result.standard_output, row.size == DoorSize::Short ? kShortMessages : "");
   EXPECT_EQ(ReadFile(DoorFile()), door);
   EXPECT_EQ(ReadFile(ChainOut()), complete.substr(0, room))
       << "the blocks that fitted, no end mark";
@@ -118,13 +118,13 @@ TEST_P(FullDiskTest, ReportsStatus34AndLeavesDoorFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest,
                          testing::Values(FullDiskCase{"FullBeforeFirstBlockOfTheFirstLines", true,
-                                                      DoorSize::kSeveralBlocks, "0090"},
+                                                      DoorSize::SeveralBlocks, "0090"},
                                          FullDiskCase{"FillsWhileRemainingLinesAreWritten", false,
-                                                      DoorSize::kBeyondFreeSpace, "00A8"},
+                                                      DoorSize::BeyondFreeSpace, "00A8"},
                                          FullDiskCase{"FillsAtTheCloseOfChainOut", false,
-                                                      DoorSize::kLastBlockOverflows, "00BA"},
+                                                      DoorSize::LastBlockOverflows, "00BA"},
                                          FullDiskCase{"FullWhenTheStopClosesAfterAShortDoorFile",
-                                                      true, DoorSize::kShort, "0078"}),
+                                                      true, DoorSize::Short, "0078"}),
                          ::kvasdorn::testing_support::RowName());
 
 // A file-size limit (ulimit -f, as limits.conf may give a board's users) is a disk that

@@ -22,14 +22,14 @@ constexpr int kStatusFor2400 = 6;
 // --- An interpreter that cannot be started ---
 
 enum class Comspec {
-  kUnset,
-  kEmpty,
-  kMissingFile,
-  kMissingDirectory,
-  kBareName,
-  kDirectory,
-  kTextWithExecBits,
-  kScriptWithoutExecBits
+  Unset,
+  Empty,
+  MissingFile,
+  MissingDirectory,
+  BareName,
+  Directory,
+  TextWithExecBits,
+  ScriptWithoutExecBits
 };
 
 struct ComspecCase {
@@ -47,24 +47,24 @@ class UnstartableInterpreterTest : public BoardTest,
     MakeDirectory(dir_ / "TOOLS");
     const std::string mark = "echo ran > " + RanMark() + "\n";
     switch (kind) {
-      case Comspec::kUnset:
+      case Comspec::Unset:
         return {"PATH=/usr/bin:/bin"};
-      case Comspec::kEmpty:
+      case Comspec::Empty:
         return {"COMSPEC="};
-      case Comspec::kMissingFile:
+      case Comspec::MissingFile:
         return {"COMSPEC=" + (dir_ / "TOOLS/kvasdorn-command")};
-      case Comspec::kMissingDirectory:
+      case Comspec::MissingDirectory:
         return {"COMSPEC=" + (dir_ / "NONE/kvasdorn-command")};
-      case Comspec::kBareName:
+      case Comspec::BareName:
         // No PATH search: a bare name is looked for in the working directory only.
         return {"PATH=" + std::string(KVASDORN_COMMAND_BINARY)
                               .substr(0, std::string(KVASDORN_COMMAND_BINARY).rfind('/')),
                 "COMSPEC=kvasdorn-command"};
-      case Comspec::kDirectory:
+      case Comspec::Directory:
         return {"COMSPEC=" + (dir_ / "TOOLS")};
-      case Comspec::kTextWithExecBits:
+      case Comspec::TextWithExecBits:
         return {"COMSPEC=" + Tool("command.txt", mark, kExecutable)};
-      case Comspec::kScriptWithoutExecBits:
+      case Comspec::ScriptWithoutExecBits:
         return {"COMSPEC=" + Tool("command.sh", "#!/bin/sh\n" + mark, kNotExecutable)};
     }
     return {};
@@ -99,20 +99,19 @@ TEST_P(UnstartableInterpreterTest, DoorFileStaysStatusFollowsLastLineAndTheSysop
 
 INSTANTIATE_TEST_SUITE_P(
     Comspecs, UnstartableInterpreterTest,
-    testing::Values(ComspecCase{"Unset", Comspec::kUnset, "COMSPEC not set"},
-                    ComspecCase{"Empty", Comspec::kEmpty, "COMSPEC is empty"},
-                    ComspecCase{"MissingFile", Comspec::kMissingFile,
-                                "COMSPEC program not found (DOS error 2)"},
-                    ComspecCase{"MissingDirectory", Comspec::kMissingDirectory,
-                                "COMSPEC path not found (DOS error 3)"},
-                    ComspecCase{"BareNameIsNotSearchedInPath", Comspec::kBareName,
-                                "COMSPEC program not found (DOS error 2)"},
-                    ComspecCase{"Directory", Comspec::kDirectory,
-                                "COMSPEC program access denied (DOS error 5)"},
-                    ComspecCase{"TextWithExecBitsButNoProgram", Comspec::kTextWithExecBits,
-                                "COMSPEC names no program (DOS error 11)"},
-                    ComspecCase{"ScriptWithoutExecBits", Comspec::kScriptWithoutExecBits,
-                                "COMSPEC program access denied (DOS error 5)"}),
+    testing::Values(
+        ComspecCase{"Unset", Comspec::Unset, "COMSPEC not set"},
+        ComspecCase{"Empty", Comspec::Empty, "COMSPEC is empty"},
+        ComspecCase{"MissingFile", Comspec::MissingFile, "COMSPEC program not found (DOS error 2)"},
+        ComspecCase{"MissingDirectory", Comspec::MissingDirectory,
+                    "COMSPEC path not found (DOS error 3)"},
+        ComspecCase{"BareNameIsNotSearchedInPath", Comspec::BareName,
+                    "COMSPEC program not found (DOS error 2)"},
+        ComspecCase{"Directory", Comspec::Directory, "COMSPEC program access denied (DOS error 5)"},
+        ComspecCase{"TextWithExecBitsButNoProgram", Comspec::TextWithExecBits,
+                    "COMSPEC names no program (DOS error 11)"},
+        ComspecCase{"ScriptWithoutExecBits", Comspec::ScriptWithoutExecBits,
+                    "COMSPEC program access denied (DOS error 5)"}),
     ::kvasdorn::testing_support::RowName());
 
 // --- An interpreter killed while it copies ---

@@ -17,19 +17,19 @@ const DeadStream kClosedPipe{"ClosedPipe", Stream::ClosedPipe()};
 const DeadStream kDevFull{"DevFull", Stream::DevFull()};
 const DeadStream kNotOpen{"NotOpen", Stream::Closed()};
 
-enum class Scenario { kUsage, kShortDoorFile, kTypicalRun, kMissingBoard, kProtectedChainOut };
+enum class Scenario { Usage, ShortDoorFile, TypicalRun, MissingBoard, ProtectedChainOut };
 
 const char* NameOf(Scenario scenario) {
   switch (scenario) {
-    case Scenario::kUsage:
+    case Scenario::Usage:
       return "Usage";
-    case Scenario::kShortDoorFile:
+    case Scenario::ShortDoorFile:
       return "ShortDoorFile";
-    case Scenario::kTypicalRun:
+    case Scenario::TypicalRun:
       return "TypicalRun";
-    case Scenario::kMissingBoard:
+    case Scenario::MissingBoard:
       return "MissingBoard";
-    case Scenario::kProtectedChainOut:
+    case Scenario::ProtectedChainOut:
       return "ProtectedChainOut";
   }
   return "";
@@ -54,13 +54,13 @@ class DeadStreamTest : public BoardTest, public testing::WithParamInterface<Stre
  protected:
   RunResult RunScenario(const Stream& output, const Stream& error) {
     const Scenario scenario = std::get<1>(GetParam());
-    lines_ = DoorLines(scenario == Scenario::kShortDoorFile ? 30 : 33);
+    lines_ = DoorLines(scenario == Scenario::ShortDoorFile ? 30 : 33);
     door_ = AsDosText(lines_);
     WriteFile(DoorFile(), door_);
-    if (scenario == Scenario::kProtectedChainOut) WriteFile(ChainOut(), kProtectedChainOut);
+    if (scenario == Scenario::ProtectedChainOut) WriteFile(ChainOut(), kProtectedChainOut);
     RunOptions run = KvasdornOptions();
-    if (scenario == Scenario::kUsage) run.argv.pop_back();
-    if (scenario == Scenario::kMissingBoard) run.argv.back() = DosName(dir_ / "NOWHERE") + "\\";
+    if (scenario == Scenario::Usage) run.argv.pop_back();
+    if (scenario == Scenario::MissingBoard) run.argv.back() = DosName(dir_ / "NOWHERE") + "\\";
     run.standard_output = output;
     run.standard_error = error;
     RunResult result = RunBinary(run);
@@ -72,27 +72,27 @@ class DeadStreamTest : public BoardTest, public testing::WithParamInterface<Stre
   void ExpectOutcome(Scenario scenario, const RunResult& result) {
     const std::string corrected = AsChainOut(Corrected(lines_));
     switch (scenario) {
-      case Scenario::kUsage:
+      case Scenario::Usage:
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_TRUE(ListDirectory(Node()).empty());
         EXPECT_EQ(ReadFile(DoorFile()), door_);
         break;
-      case Scenario::kShortDoorFile:
+      case Scenario::ShortDoorFile:
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(ReadFile(ChainOut()), corrected);
         EXPECT_EQ(ReadFile(DoorFile()), door_);
         break;
-      case Scenario::kTypicalRun:
+      case Scenario::TypicalRun:
         EXPECT_EQ(result.exit_status, 6);
         EXPECT_EQ(ReadFile(ChainOut()), corrected);
         EXPECT_EQ(ReadFile(DoorFile()), corrected) << "installed all the same";
         EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
         break;
-      case Scenario::kMissingBoard:
+      case Scenario::MissingBoard:
         EXPECT_EQ(result.exit_status, 99);
         EXPECT_TRUE(ListDirectory(Node()).empty());
         break;
-      case Scenario::kProtectedChainOut:
+      case Scenario::ProtectedChainOut:
         EXPECT_EQ(result.exit_status, 99);
         EXPECT_EQ(ReadFile(ChainOut()), kProtectedChainOut);
         EXPECT_EQ(ReadFile(DoorFile()), door_) << "the report must not land in an open file";
@@ -113,9 +113,8 @@ TEST_P(DeadOutputTest, MessagesAreLostAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, DeadOutputTest,
                          testing::Combine(testing::Values(kClosedPipe, kDevFull, kNotOpen),
-                                          testing::Values(Scenario::kUsage,
-                                                          Scenario::kShortDoorFile,
-                                                          Scenario::kTypicalRun)),
+                                          testing::Values(Scenario::Usage, Scenario::ShortDoorFile,
+                                                          Scenario::TypicalRun)),
                          CaseName);
 
 using DeadErrorTest = DeadStreamTest;
@@ -123,14 +122,14 @@ using DeadErrorTest = DeadStreamTest;
 TEST_P(DeadErrorTest, FatalEndStillGivesItsStatus) {
   const RunResult result = RunScenario(Stream::Capture(), std::get<0>(GetParam()).stream);
   const Scenario scenario = std::get<1>(GetParam());
-  EXPECT_EQ(result.standard_output, scenario == Scenario::kTypicalRun ? kCopied : "");
+  EXPECT_EQ(result.standard_output, scenario == Scenario::TypicalRun ? kCopied : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, DeadErrorTest,
                          testing::Combine(testing::Values(kClosedPipe, kDevFull, kNotOpen),
-                                          testing::Values(Scenario::kMissingBoard,
-                                                          Scenario::kProtectedChainOut,
-                                                          Scenario::kTypicalRun)),
+                                          testing::Values(Scenario::MissingBoard,
+                                                          Scenario::ProtectedChainOut,
+                                                          Scenario::TypicalRun)),
                          CaseName);
 
 }  // namespace

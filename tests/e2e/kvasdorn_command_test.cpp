@@ -1355,7 +1355,7 @@ TEST_F(KvasdornCommandOnSmallDisk, FittingCopyStillSucceeds) {
 // Written in place on a disk that fills: the new room is taken before a byte of the old
 // contents changes, also on a file system that cannot reserve it ahead (ext2 has no
 // fallocate), and contents that need no more room than the file holds still go in.
-enum class Disk { kTmpfs, kExt2 };
+enum class Disk { Tmpfs, Ext2 };
 
 struct InPlaceDiskRow {
   const char* name;
@@ -1376,7 +1376,7 @@ class InPlaceOnSmallDisks : public KvasdornCommand,
  protected:
   void SetUp() override {
     const std::string point = dir_ / "DISK";
-    if (GetParam().disk == Disk::kTmpfs) {
+    if (GetParam().disk == Disk::Tmpfs) {
       tmpfs_ = MountedTmpfs::Mount(point, "size=" + std::to_string(kSmallDiskKiB) + "k");
       if (!tmpfs_) GTEST_SKIP() << "mounting a tmpfs needs root";
     } else {
@@ -1440,17 +1440,17 @@ TEST_P(InPlaceOnSmallDisks, LeaveTheDoorFileWhole) {
 }
 
 const InPlaceDiskRow kInPlaceDiskRows[] = {
-    {"Ext2FillsWhileTheFileGrows", Disk::kExt2, 10 * kKiB, 400 * kKiB, false, false},
-    {"Ext2FullBeforeTheFileGrows", Disk::kExt2, 10 * kKiB, 20 * kKiB, true, false},
-    {"Ext2FullTakesShorterContents", Disk::kExt2, 20 * kKiB, 10 * kKiB, true, true},
-    {"Ext2FullTakesContentsOfTheSameSize", Disk::kExt2, 20 * kKiB, 20 * kKiB, true, true},
-    {"Ext2FittingContents", Disk::kExt2, 10 * kKiB, 100 * kKiB, false, true},
-    {"Ext2FillsWhileAFileTheUserCannotReadGrows", Disk::kExt2, 10 * kKiB, 400 * kKiB, false, false,
+    {"Ext2FillsWhileTheFileGrows", Disk::Ext2, 10 * kKiB, 400 * kKiB, false, false},
+    {"Ext2FullBeforeTheFileGrows", Disk::Ext2, 10 * kKiB, 20 * kKiB, true, false},
+    {"Ext2FullTakesShorterContents", Disk::Ext2, 20 * kKiB, 10 * kKiB, true, true},
+    {"Ext2FullTakesContentsOfTheSameSize", Disk::Ext2, 20 * kKiB, 20 * kKiB, true, true},
+    {"Ext2FittingContents", Disk::Ext2, 10 * kKiB, 100 * kKiB, false, true},
+    {"Ext2FillsWhileAFileTheUserCannotReadGrows", Disk::Ext2, 10 * kKiB, 400 * kKiB, false, false,
      true},
-    {"Ext2FileTheUserCannotReadTakesFittingContents", Disk::kExt2, 10 * kKiB, 100 * kKiB, false,
+    {"Ext2FileTheUserCannotReadTakesFittingContents", Disk::Ext2, 10 * kKiB, 100 * kKiB, false,
      true, true},
-    {"TmpfsFillsWhileTheFileGrows", Disk::kTmpfs, 10 * kKiB, 400 * kKiB, false, false},
-    {"TmpfsFullTakesShorterContents", Disk::kTmpfs, 20 * kKiB, 10 * kKiB, true, true},
+    {"TmpfsFillsWhileTheFileGrows", Disk::Tmpfs, 10 * kKiB, 400 * kKiB, false, false},
+    {"TmpfsFullTakesShorterContents", Disk::Tmpfs, 20 * kKiB, 10 * kKiB, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, InPlaceOnSmallDisks, ::testing::ValuesIn(kInPlaceDiskRows),
