@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kLongestTail = 126;
 constexpr std::uint32_t kTurnsPerCount = 1000000;
 constexpr std::size_t kHexDigits = 16;
 constexpr std::size_t kLongestLine = 64;
@@ -40,13 +39,9 @@ std::uint64_t TimeLoop(std::uint32_t turns) {
 
 std::uint64_t TimeProgram(kvasdorn::dos::Dos& host, std::string_view program, std::string_view rest,
                           std::uint16_t& status) {
-  std::array<std::uint8_t, kLongestTail + 2> tail{};
-  const std::size_t length = rest.size() < kLongestTail ? rest.size() : kLongestTail;
-  tail[0] = static_cast<std::uint8_t>(length);
-  for (std::size_t at = 0; at < length; ++at) tail[at + 1] = static_cast<std::uint8_t>(rest[at]);
-  tail[length + 1] = '\r';
+  const kvasdorn::qemu_tools::ExecTail tail = kvasdorn::qemu_tools::ExecTailOf(rest);
   kvasdorn::dos::ExecParameterBlock block;
-  block.command_tail = {tail.data(), length + 2};
+  block.command_tail = tail.View();
   const std::uint64_t start = TimeStamp();
   const std::uint16_t error = host.Execute(program, block);
   const std::uint64_t cycles = TimeStamp() - start;

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr std::uint16_t kTenSecondsOfTicks = 182;
-constexpr std::size_t kLongestTail = 126;
 
 void WaitForKey() {
   using namespace kvasdorn::qemu_tools;
@@ -24,11 +23,7 @@ void Launch(kvasdorn::dos::Dos& host) {
   const std::string_view name = NextWord(rest);
   const std::string_view mode = NextWord(rest);
   const std::string_view program = NextWord(rest);
-  std::array<std::uint8_t, kLongestTail + 2> tail{};
-  const std::size_t length = rest.size() < kLongestTail ? rest.size() : kLongestTail;
-  tail[0] = static_cast<std::uint8_t>(length);
-  for (std::size_t at = 0; at < length; ++at) tail[at + 1] = static_cast<std::uint8_t>(rest[at]);
-  tail[length + 1] = '\r';
+  const ExecTail tail = ExecTailOf(rest);
   ForgetTypedKeys();
   std::array<char, 40> told{'S', ' '};
   for (std::size_t at = 0; at < name.size() && at + 2 < told.size(); ++at) told[at + 2] = name[at];
@@ -36,7 +31,7 @@ void Launch(kvasdorn::dos::Dos& host) {
   if (mode == "W") WaitForKey();
   host.ResizeProgramBlock();
   kvasdorn::dos::ExecParameterBlock block;
-  block.command_tail = {tail.data(), length + 2};
+  block.command_tail = tail.View();
   if (host.Execute(program, block) != 0) host.Terminate(255);
   host.Terminate(static_cast<std::uint8_t>(host.GetChildReturnCode()));
 }

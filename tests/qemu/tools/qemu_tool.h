@@ -1,8 +1,11 @@
 // What the real-DOS tests' own DOS tools share beyond the DOSBox tools' helpers: the
-// words of the command tail, numbers in them, the machine's ports and the BIOS data area.
+// words of the command tail, the tail an EXEC hands a child, numbers, the machine's ports
+// and the BIOS data area.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "../../dosbox/tools/tool_file.h"
@@ -24,6 +27,25 @@ inline std::string_view CommandTail() {
   std::string_view text(tail, length);
   const std::size_t end = text.find('\r');
   return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+// The command tail an EXEC hands a child: the count byte, at most 126 characters of
+// `text`, the CR.
+inline constexpr std::size_t kLongestExecTail = 126;
+struct ExecTail {
+  std::array<std::uint8_t, kLongestExecTail + 2> bytes{};
+  std::size_t size = 0;
+  std::span<const std::uint8_t> View() const { return {bytes.data(), size}; }
+};
+inline ExecTail ExecTailOf(std::string_view text) {
+  ExecTail tail;
+  const std::size_t length = text.size() < kLongestExecTail ? text.size() : kLongestExecTail;
+  tail.bytes[0] = static_cast<std::uint8_t>(length);
+  for (std::size_t at = 0; at < length; ++at)
+    tail.bytes[at + 1] = static_cast<std::uint8_t>(text[at]);
+  tail.bytes[length + 1] = '\r';
+  tail.size = length + 2;
+  return tail;
 }
 
 // The next blank-separated word of `rest`, taken off it.
