@@ -1,8 +1,9 @@
 # The archives sysops download. The dos preset makes dist/KVASDORN.ZIP (for a board's file
 # area: the program, the manual, the door batch file, FILE_ID.DIZ, the licence) and
 # freedos/KVASDORN.ZIP (a FreeDOS package); the windows preset makes
-# dist/kvasdorn-windows.zip (the program, its own manual, the door batch file, the licence). `dist` makes all of a preset's archives. Built on request only:
-# an ordinary build needs no zip.
+# dist/kvasdorn-windows.zip (the program, its own manual, the door batch file, the
+# licence). `dist` makes all of a preset's archives. Built on request only: an ordinary
+# build needs no zip.
 find_program(KVASDORN_ZIP NAMES zip)
 find_package(Git QUIET)
 
