@@ -1,8 +1,9 @@
 # The archives sysops download. The dos preset makes dist/KVASDORN.ZIP (for a board's file
 # area: the program, the manual, the door batch file, FILE_ID.DIZ, the licence) and
 # freedos/KVASDORN.ZIP (a FreeDOS package); the windows preset makes
-# dist/kvasdorn-windows.zip. `dist` makes all of a preset's archives. Built on request only:
-# an ordinary build needs no zip.
+# dist/kvasdorn-windows.zip (the program, its own manual, the door batch file, the
+# licence). `dist` makes all of a preset's archives. Built on request only: an ordinary
+# build needs no zip.
 find_program(KVASDORN_ZIP NAMES zip)
 find_package(Git QUIET)
 
@@ -60,7 +61,7 @@ function(kvasdorn_dos_text source output)
   file(COPY_FILE ${output}.new ${output} ONLY_IF_DIFFERENT)
   file(REMOVE ${output}.new)
 endfunction()
-foreach(text KVASDORN.DOC FILE_ID.DIZ KVASDORN.LSM)
+foreach(text KVASDORN.DOC FILE_ID.DIZ KVASDORN.LSM kvasdorn.txt)
   kvasdorn_dos_text(${PROJECT_SOURCE_DIR}/doc/${text}.in ${KVASDORN_RELEASE_TEXTS}/${text})
 endforeach()
 kvasdorn_dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${KVASDORN_RELEASE_TEXTS}/LICENSE.TXT)
@@ -118,7 +119,7 @@ elseif(KVASDORN_HOST STREQUAL "windows")
     DEPENDS kvasdorn
     ENTRIES kvasdorn.exe $<TARGET_FILE:kvasdorn>
             door.bat ${PROJECT_SOURCE_DIR}/examples/DOOR.BAT
-            kvasdorn.txt ${KVASDORN_RELEASE_TEXTS}/KVASDORN.DOC
+            kvasdorn.txt ${KVASDORN_RELEASE_TEXTS}/kvasdorn.txt
             license.txt ${KVASDORN_RELEASE_TEXTS}/LICENSE.TXT)
   add_custom_target(dist)
   add_dependencies(dist windows_zip)

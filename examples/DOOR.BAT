@@ -8,7 +8,15 @@ REM DOS does not keep them apart, so never share a node directory there.
 REM The COPY is done by the program that COMSPEC names (DOS and Windows set it
 REM to their own). When it cannot be started, KVASDORN shows one line ending
 REM in "CHAIN.TXT not updated: ..." and the exit status still tells the speed.
+REM
+REM Edit these lines for your board: the node directory (twice, below), the
+REM drive line, the KVASDORN line (the program, its letters after a blank,
+REM the board directory with its trailing backslash) and the door's line.
 IF "%1"=="" GOTO NONODE
+IF NOT EXIST C:\ZELK\NODE%1\NUL GOTO NODIR
+REM Without an interpreter to COPY, the door file would stay as it was.
+IF "%COMSPEC%"=="" GOTO NOCOPY
+IF NOT EXIST %COMSPEC% GOTO NOCOPY
 C:
 CD \ZELK\NODE%1
 C:\KVASDORN\KVASDORN C:\ZELK\
@@ -25,7 +33,8 @@ IF ERRORLEVEL 3 GOTO BPS57600
 IF ERRORLEVEL 2 GOTO BPS38400
 IF ERRORLEVEL 1 GOTO BPS19200
 REM 0: the usage message, or a door file too short: nothing was changed.
-ECHO KVASDORN changed nothing; the door is not started.
+REM With enough lines, the board needs letters: KVASDORN /ST C:\ZELK\
+ECHO KVASDORN changed nothing (too few lines: letters?); door not started.
 GOTO END
 
 :BPS19200
@@ -67,6 +76,12 @@ ECHO KVASDORN ended with an unexpected exit status; the door is not started.
 GOTO END
 :FAILED
 ECHO KVASDORN failed; its report is above. The door file was not changed.
+GOTO END
+:NODIR
+ECHO Node %1 has no directory; the door is not started.
+GOTO END
+:NOCOPY
+ECHO COMSPEC names no interpreter to COPY with; the door is not started.
 GOTO END
 :NONODE
 ECHO Usage: DOOR node-number (DOOR 1 for node 1)

@@ -34,7 +34,9 @@ case $status in
   # 9 is a local caller, and also every speed the table lacks: 14400, 28800, 33600,
   # 115200 and the rest. Ask the board (or the door file's last line) which it was.
   9) speed=local ;;
-  0) echo "door.sh: door file too short: ZELK is too old, door not started" >&2; exit 1 ;;
+  # 0: too few lines. A door file of 30 lines or more needs letters: /ST, /SL, ...
+  0) echo "door.sh: too few lines in the door file: letters needed? (man kvasdorn," \
+       "OTHER BOARDS); door not started" >&2; exit 1 ;;
   *) echo "door.sh: kvasdorn failed with status $status, door not started" >&2; exit 1 ;;
 esac
 

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "e2e/reachable_programs.h"
 #include "support/door_text.h"
 
 namespace kvasdorn::e2e {
@@ -202,6 +203,17 @@ class IgnoringSigpipe {
   struct sigaction saved_ {};
 };
 
+// The built programs named in the arguments or as an entry's value (COMSPEC) are run
+// from copies that the other user can reach.
+void OpenToOtherUser(std::vector<std::string>& arguments, std::vector<std::string>& environment) {
+  for (std::string& argument : arguments) argument = ReachableByOthers(argument);
+  for (std::string& entry : environment) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) continue;
+    entry = entry.substr(0, equals + 1) + ReachableByOthers(entry.substr(equals + 1));
+  }
+}
+
 }  // namespace
 
 RunResult RunBinary(const RunOptions& options) {
@@ -209,6 +221,7 @@ RunResult RunBinary(const RunOptions& options) {
   const IgnoringSigpipe ignoring;
   std::vector<std::string> arguments = options.argv;
   std::vector<std::string> environment = options.environment;
+  if (options.user) OpenToOtherUser(arguments, environment);
   const std::vector<char*> argv = NullTerminated(arguments);
   const std::vector<char*> envp = NullTerminated(environment);
   Connection streams[3] = {Connect(options.standard_input, true),

@@ -77,7 +77,8 @@ struct RunOptions {
   Stream standard_output = Stream::Capture();
   Stream standard_error = Stream::Capture();
   std::optional<mode_t> umask;  // the child's umask; else the test process's
-  // Run as this user and group (needs root); for permission tests.
+  // Run as this user and group (needs root); for permission tests. The built programs
+  // named in argv or as an environment entry's value then run from copies open to them.
   std::optional<uid_t> user;
   std::optional<gid_t> group;
   std::vector<gid_t> supplementary_groups;  // with `user`: the only ones it keeps

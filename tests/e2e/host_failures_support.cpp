@@ -1,6 +1,7 @@
 // The shared set-up of the host failure tests.
 #include "e2e/host_failures_support.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,19 +42,19 @@ std::vector<std::string> Corrected(std::vector<std::string> lines) {
 
 std::optional<Unprivileged> FindUnprivileged(std::string& why_not) {
   if (geteuid() != 0) return Unprivileged{};
+  if (getpwuid(kNobody) == nullptr) {
+    why_not = "this system has no user 65534 to run the binaries as";
+    return std::nullopt;
+  }
   RunOptions probe;
   probe.argv = {KVASDORN_COMMAND_BINARY};
   probe.working_directory = "/";
   probe.user = kNobody;
   probe.group = kNoGroup;
   const RunResult result = RunBinary(probe);
-  if (result.start_error != 0 || result.exit_status != kUsageStatus) {
-    why_not = "running the binaries as user 65534 failed (" +
-              std::string(result.start_error != 0 ? std::strerror(result.start_error)
-                                                  : "unexpected exit status") +
-              "), so no unprivileged user is to be had";
-    return std::nullopt;
-  }
+  EXPECT_EQ(result.start_error, 0)
+      << "user 65534 cannot start the binaries: " << std::strerror(result.start_error);
+  EXPECT_EQ(result.exit_status, kUsageStatus) << "kvasdorn-command as user 65534";
   return Unprivileged{kNobody, kNoGroup};
 }
 

@@ -38,8 +38,8 @@ std::vector<std::string> DoorLines(int count, std::size_t width = 0,
 std::vector<std::string> Corrected(std::vector<std::string> lines);
 
 // A user and group to run the binaries as, with no privilege over files: the test's
-// own when it is not root; nobody/nogroup when it is root and the binaries can be run
-// that way. Empty, with the reason, when neither works.
+// own when it is not root; nobody/nogroup when it is root. Empty, with the reason, when
+// the system has no user 65534.
 struct Unprivileged {
   std::optional<uid_t> user;
   std::optional<gid_t> group;

@@ -330,21 +330,25 @@ TEST_F(PosixFiles, RunningProgramOpenedForWritingIsSharingViolation) {
 
 class PosixFilesOnTmpfs : public PosixFiles {
  protected:
-  void Mount(const std::string& options, bool read_only = false) {
+  // False where no tmpfs can be mounted (without root); the test then skips itself, as
+  // a skip inside this helper would not end it.
+  bool Mounted(const std::string& options, bool read_only = false) {
     mount_ = MountedTmpfs::Mount(scratch_ / "DISK", options, read_only);
-    if (!mount_) GTEST_SKIP() << "mounting a tmpfs needs root";
+    return mount_ != nullptr;
   }
   std::unique_ptr<MountedTmpfs> mount_;
 };
 
+constexpr const char* kTmpfsNeedsRoot = "mounting a tmpfs needs root";
+
 TEST_F(PosixFilesOnTmpfs, ReadOnlyDiskIsWriteProtected) {
-  Mount("size=64k", true);
+  if (!Mounted("size=64k", true)) GTEST_SKIP() << kTmpfsNeedsRoot;
   EXPECT_EQ(host_.CreateFile("disk\\chain.out", 0).error, kWriteProtected);
   EXPECT_EQ(host_.GetExtendedError(), kWriteProtected);
 }
 
 TEST_F(PosixFilesOnTmpfs, NoFreeDirectoryEntryWhenCreatingIsAccessDenied) {
-  Mount("size=64k,nr_inodes=3");
+  if (!Mounted("size=64k,nr_inodes=3")) GTEST_SKIP() << kTmpfsNeedsRoot;
   std::uint16_t error = 0;
   for (int i = 0; i < 8 && error == 0; ++i) {
     const Outcome<Handle> created = host_.CreateFile("disk\\f" + std::to_string(i), 0);
@@ -357,7 +361,7 @@ TEST_F(PosixFilesOnTmpfs, NoFreeDirectoryEntryWhenCreatingIsAccessDenied) {
 }
 
 TEST_F(PosixFilesOnTmpfs, FullDiskIsShortWriteWithoutError) {
-  Mount("size=64k");
+  if (!Mounted("size=64k")) GTEST_SKIP() << kTmpfsNeedsRoot;
   const Outcome<Handle> created = host_.CreateFile("disk\\chain.out", 0);
   ASSERT_FALSE(created.Failed()) << created.error;
   const std::string block(16 * 1024, 'x');

@@ -307,6 +307,26 @@ std::string ClusterFilling(std::uint32_t cluster_bytes) {
   return AsDosText(lines);
 }
 
+// DOOR.BAT started where the door must not start: a node without its directory (CD
+// would fail and KVASDORN run in C:\), or no interpreter to COPY with.
+struct DoorNotStartedRun {
+  std::string name;
+  std::string node;
+  bool node_directory;
+  std::string comspec_line;  // empty: COMSPEC as the boot set it
+  std::string shown;         // the batch file's line
+};
+
+std::vector<DoorNotStartedRun> DoorNotStartedRuns() {
+  constexpr std::string_view kNoCopy =
+      "COMSPEC names no interpreter to COPY with; the door is not started.";
+  return {{"DOORNODI", "2", false, "", "Node 2 has no directory; the door is not started."},
+          {"DOORNOCS", "3", true, "SET COMSPEC=", std::string(kNoCopy)},
+          {"DOORMISS", "4", true, "SET COMSPEC=C:\\NONE\\COMMAND.COM", std::string(kNoCopy)}};
+}
+
+void PrintTo(const DoorNotStartedRun& row, std::ostream* out) { *out << row.name; }
+
 void AddDoorBatch(Suite& suite, QemuBoot& boot) {
   suite.door_batch = testing_support::ReadFile(KVASDORN_EXAMPLES_DIR "/DOOR.BAT");
   FatImage& c = boot.Drive('C');
@@ -315,6 +335,16 @@ void AddDoorBatch(Suite& suite, QemuBoot& boot) {
   c.Put("KVASDORN\\KVASDORN.COM", testing_support::ReadFile(DosBuildDirectory() + "/KVASDORN.COM"));
   c.Put("DOORS\\DOOR.EXE", testing_support::ReadFile(DosBuildDirectory() + "/TAIL.COM"));
   c.Put("BATS\\DOOR.BAT", suite.door_batch);
+  // Before the run that fixes the door file, so that theirs would find it unfixed.
+  for (const DoorNotStartedRun& run : DoorNotStartedRuns()) {
+    if (run.node_directory) c.MakeDirectory("ZELK\\NODE" + run.node);
+    BootCase guarded = Case(run.name, "C:\\", {}, "CALL C:\\BATS\\DOOR.BAT " + run.node);
+    if (!run.comspec_line.empty()) {
+      guarded.before = {run.comspec_line};
+      guarded.after = {"SET COMSPEC=A:\\COMMAND.COM"};
+    }
+    boot.Add(guarded);
+  }
   boot.Add(Case("DOORBAT", "C:\\", {}, "CALL C:\\BATS\\DOOR.BAT 1", {}));
 }
 
@@ -615,6 +645,22 @@ TEST_F(KvasdornQemuTest, DoorBatchFileStartsTheDoorAtTheCallersSpeed) {
   EXPECT_EQ(File("C:\\ZELK\\NODE1\\TAIL.TXT"), " 2400");
   ExpectScreen(Main().Outcome("DOORBAT"), FreecomCopied("C:\\ZELK\\"));
 }
+
+class DoorNotStartedTest : public KvasdornQemuTest,
+                           public testing::WithParamInterface<DoorNotStartedRun> {};
+
+TEST_P(DoorNotStartedTest, DoorBatchFileStartsNeitherKvasdornNorTheDoor) {
+  const DoorNotStartedRun& run = GetParam();
+  const std::string node = "C:\\ZELK\\NODE" + run.node;
+  for (const std::string& directory : {std::string("C:"), std::string("C:\\ZELK"), node}) {
+    EXPECT_EQ(File(directory + "\\CHAIN.OUT"), std::nullopt) << directory;
+    EXPECT_EQ(File(directory + "\\TAIL.TXT"), std::nullopt) << "the door ran in " << directory;
+  }
+  ExpectScreen(Main().Outcome(run.name), run.shown + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DoorNotStartedTest, testing::ValuesIn(DoorNotStartedRuns()),
+                         ::kvasdorn::testing_support::RowName());
 
 // The door batch file as shipped: CR LF after every line, and labels that MS-DOS's
 // COMMAND.COM, which compares only their first 8 characters, tells apart as well.

@@ -16,7 +16,7 @@ namespace kvasdorn::dos {
 
 namespace {
 
-constexpr std::string_view kManual = "The manual: README.md in the KVASDORN sources";
+constexpr std::string_view kManual = "The manual: kvasdorn.txt, beside kvasdorn.exe";
 constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
