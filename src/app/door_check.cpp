@@ -1,0 +1,414 @@
+// The door file's check: two readings of the door file as runs read it (with DOS's line
+// ends and with L's), one look at its bytes for the line ends themselves, then the
+// report and the letters that serve.
+#include "app/door_check.h"
+
+#include <array>
+#include <string_view>
+
+#include "app/door_files.h"
+#include "app/door_pass.h"
+#include "app/install_result.h"
+#include "app/request_locations.h"
+#include "dos/bounded_text.h"
+#include "process/console.h"
+#include "process/termination.h"
+#include "records/file_name.h"
+#include "records/record_file.h"
+
+namespace kvasdorn {
+namespace {
+
+constexpr std::string_view kCheckWord = "--check";
+constexpr std::string_view kQuestion = "/?";
+constexpr std::uint8_t kBlank = ' ';
+// The letters the check weighs, in the order it writes them.
+constexpr std::array<char, 4> kServingLetters = {kSpeedFromLineTwenty, kThirtyLinesSuffice,
+                                                 kLineFeedEnds, kLocalLogonAsZero};
+
+// Room for the longest line shown: a label and two records.
+using ShownLine = dos::BoundedText<200>;
+
+// --- The request ---
+
+bool IsLetter(std::uint8_t byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+bool EndsWord(std::span<const std::uint8_t> tail, std::size_t at) {
+  return at == tail.size() || tail[at] == kBlank || tail[at] == dos::kCarriageReturn;
+}
+
+bool StartsWith(std::span<const std::uint8_t> tail, std::size_t at, std::string_view word) {
+  if (tail.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (tail[at + i] != static_cast<std::uint8_t>(word[i])) return false;
+  }
+  return true;
+}
+
+// --- The readings ---
+
+// The door file as a run reads it with one kind of line ends.
+struct Reading {
+  std::uint32_t lines = 0;
+  LineRecord speed_line{};  // line 20, when there is one
+  LineRecord last_line{};
+};
+
+Reading ReadDoorFile(ProcessState& process, RecordFile& file) {
+  Reading reading;
+  OpenInput(process, file, locations::kOpenDoorIn);
+  while (ReadNext(process, file, locations::kReadFirstLines) == kCallSucceeded) {
+    if (++reading.lines == kSpeedLine) reading.speed_line = file.Record();
+  }
+  reading.last_line = file.Record();  // the end of the file left the last line there
+  CloseFile(process, file, CloseKind::OrdinaryClose, locations::kCloseDoorIn);
+  return reading;
+}
+
+// The line ends as they stand in the file, line by line as the reading with L counts
+// them: CR LF, a lone LF, a CR alone (or with the FF that a reader takes with it).
+enum LineEnd : std::uint8_t { kCrLf, kLf, kCr, kLineEndKinds };
+constexpr std::array<std::string_view, kLineEndKinds> kLineEndNames = {"CR LF", "LF", "lone CR"};
+constexpr std::size_t kListedLines = 3;
+
+struct EndKind {
+  std::uint32_t count = 0;
+  std::array<std::uint32_t, kListedLines> first_lines{};
+};
+
+struct LineEndScan {
+  std::array<EndKind, kLineEndKinds> kinds{};
+  std::uint32_t ended_lines = 0;
+  bool open_end = false;  // characters after the last line end
+  bool after_carriage_return = false;
+  bool read = false;  // the bytes could be read
+
+  void Note(LineEnd end) {
+    EndKind& kind = kinds[end];
+    ++ended_lines;
+    if (kind.count < kListedLines) kind.first_lines[kind.count] = ended_lines;
+    ++kind.count;
+    open_end = false;
+  }
+  // False at the end mark, where every reader stops.
+  bool Scan(std::uint8_t byte) {
+    if (after_carriage_return) {
+      after_carriage_return = false;
+      if (byte == kLineFeed) {
+        Note(kCrLf);
+        return true;
+      }
+      Note(kCr);
+      if (byte == kFormFeed) return true;
+    }
+    if (byte == kEndMark) return false;
+    if (byte == kCarriageReturn) {
+      after_carriage_return = true;
+    } else if (byte == kLineFeed) {
+      Note(kLf);
+    } else {
+      open_end = true;
+    }
+    return true;
+  }
+};
+
+// A second look at the file that a reading has just read whole; should DOS refuse it
+// now, the line ends go unreported.
+LineEndScan ScanLineEnds(dos::Dos& dos, std::span<const char> name_field) {
+  LineEndScan scan;
+  const std::uint8_t drive = NamesDrive(name_field) ? 0 : dos.GetCurrentDrive();
+  const std::optional<ResolvedName> name = ResolveFileName(name_field, drive);
+  if (!name) return scan;
+  const dos::Outcome<dos::Handle> opened = dos.OpenFile(name->dos_path.View(), dos::kReadAccess);
+  if (opened.Failed()) return scan;
+  std::array<std::uint8_t, 64> bytes;
+  bool more = true;
+  while (more) {
+    const dos::Outcome<std::uint16_t> got = dos.ReadFile(opened.value, bytes);
+    if (got.Failed()) {
+      dos.CloseFile(opened.value);
+      return scan;
+    }
+    more = got.value > 0;
+    for (std::uint16_t i = 0; more && i < got.value; ++i) more = scan.Scan(bytes[i]);
+  }
+  if (scan.after_carriage_return) scan.Note(kCr);
+  dos.CloseFile(opened.value);
+  scan.read = true;
+  return scan;
+}
+
+// --- What a run does, and the letters that serve ---
+
+std::uint32_t LinesNeeded(const OptionLetters& letters) {
+  return static_cast<std::uint32_t>(RequiredLines(letters));
+}
+
+struct Forecast {
+  std::uint32_t lines = 0;
+  bool whole = false;  // else refused: the two messages, status 0, the door file kept
+  std::uint16_t status = 0;
+};
+
+struct DoorFileReadings {
+  Reading dos_ends;
+  Reading line_feed_ends;
+  const Reading& For(const OptionLetters& letters) const {
+    return OptionSet(letters, kLineFeedEnds) ? line_feed_ends : dos_ends;
+  }
+};
+
+Forecast ForecastRun(const DoorFileReadings& readings, const OptionLetters& letters) {
+  const Reading& reading = readings.For(letters);
+  Forecast forecast{reading.lines, reading.lines >= LinesNeeded(letters), 0};
+  if (!forecast.whole) return forecast;
+  const bool from_speed_line = OptionSet(letters, kSpeedFromLineTwenty);
+  forecast.status = SpeedExitStatus(from_speed_line ? reading.speed_line : reading.last_line);
+  return forecast;
+}
+
+std::string_view RecordText(const LineRecord& record) {
+  std::size_t length = kRecordLength;
+  while (length > 0 && record[length - 1] == kSpace) --length;
+  return {reinterpret_cast<const char*>(record.data()), length};
+}
+
+OptionLetters Letter(char letter) {
+  return OptionLetters().set(static_cast<std::size_t>(letter - 'A'));
+}
+
+OptionLetters OnlyServingLetters(const OptionLetters& letters) {
+  OptionLetters kept;
+  for (char letter : kServingLetters) {
+    if (OptionSet(letters, letter)) kept |= Letter(letter);
+  }
+  return kept;
+}
+
+enum class Refusal : std::uint8_t { None, TooFewLines, NoSpeed };
+
+struct Advice {
+  OptionLetters letters;
+  Refusal refusal = Refusal::None;
+};
+
+// A line 20 that no run should overwrite: no speed a board writes (a directory, a name).
+bool HoldsSpeed(const LineRecord& line) {
+  const std::string_view text = RecordText(line);
+  return text == "KB" || (!text.empty() && text.front() >= '0' && text.front() <= '9');
+}
+
+// The rules of the manuals' table: L where most lines end in a lone LF; T for 30 lines;
+// K for a line 20 of "0"; S where the last line does not give line 20's status, as on
+// boards whose last line is a mask or a node number.
+Advice ChooseLetters(const DoorFileReadings& readings, const LineEndScan& ends) {
+  Advice advice;
+  if (ends.kinds[kLf].count > ends.kinds[kCrLf].count + ends.kinds[kCr].count) {
+    advice.letters |= Letter(kLineFeedEnds);
+  }
+  const Reading& reading = readings.For(advice.letters);
+  if (reading.lines < LinesNeeded(Letter(kThirtyLinesSuffice))) {
+    advice.refusal = Refusal::TooFewLines;
+  } else if (!HoldsSpeed(reading.speed_line)) {
+    advice.refusal = Refusal::NoSpeed;
+  }
+  if (advice.refusal != Refusal::None) return advice;
+  if (reading.lines < LinesNeeded(OptionLetters())) advice.letters |= Letter(kThirtyLinesSuffice);
+  if (RecordText(reading.speed_line) == "0") advice.letters |= Letter(kLocalLogonAsZero);
+  if (SpeedExitStatus(reading.speed_line) != SpeedExitStatus(reading.last_line)) {
+    advice.letters |= Letter(kSpeedFromLineTwenty);
+  }
+  return advice;
+}
+
+// --- The report ---
+
+void AppendNumber(ShownLine& line, std::uint32_t number) {
+  std::array<char, 10> digits{};
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (count > 0) line.Append(digits[--count]);
+}
+
+void AppendQuoted(ShownLine& line, const LineRecord& record) {
+  line.Append('"');
+  line.Append(RecordText(record));
+  line.Append('"');
+}
+
+void AppendLetters(ShownLine& line, const OptionLetters& letters) {
+  line.Append('/');
+  for (char letter : kServingLetters) {
+    if (OptionSet(letters, letter)) line.Append(letter);
+  }
+}
+
+void AppendCommand(ShownLine& line, const dos::CommandSpelling& spelling,
+                   const OptionLetters& letters, const ProgramParameter& parameter) {
+  line.Append(spelling.program);
+  line.Append(' ');
+  AppendLetters(line, letters);
+  line.Append(' ');
+  line.Append(spelling.quote);
+  line.Append(parameter.Text());
+  line.Append(spelling.quote);
+}
+
+void Show(ProcessState& process, const ShownLine& line) {
+  ShowText(process, line.View(), true, locations::kShowCheck);
+}
+
+void ShowLineEnds(ProcessState& process, const LineEndScan& scan) {
+  ShownLine line("line ends: ");
+  if (!scan.read) line.Append("not known, the file could not be read again");
+  if (scan.read && scan.ended_lines == 0) line.Append("none");
+  std::size_t most = kCrLf;
+  for (std::size_t kind = kLf; kind < kLineEndKinds; ++kind) {
+    if (scan.kinds[kind].count > scan.kinds[most].count) most = kind;
+  }
+  if (scan.ended_lines > 0) line.Append(kLineEndNames[most]);
+  for (std::size_t kind = kCrLf; kind < kLineEndKinds; ++kind) {
+    const EndKind& other = scan.kinds[kind];
+    if (kind == most || other.count == 0) continue;
+    line.Append("; ");
+    line.Append(kLineEndNames[kind]);
+    line.Append(other.count == 1 ? " on line " : " on lines ");
+    for (std::size_t i = 0; i < other.count && i < kListedLines; ++i) {
+      if (i > 0) line.Append(", ");
+      AppendNumber(line, other.first_lines[i]);
+    }
+    if (other.count > kListedLines) {
+      line.Append(" and ");
+      AppendNumber(line, other.count - kListedLines);
+      line.Append(" more");
+    }
+  }
+  Show(process, line);
+  if (scan.read && scan.ended_lines + (scan.open_end ? 1 : 0) > 0) {
+    Show(process, ShownLine(scan.open_end ? "last line: no line end after it"
+                                          : "last line: ends with its line end"));
+  }
+}
+
+void ShowLineCount(ProcessState& process, const Reading& reading) {
+  ShownLine count("lines: ");
+  AppendNumber(count, reading.lines);
+  Show(process, count);
+}
+
+void ShowSpeedAndLastLine(ProcessState& process, const Reading& reading,
+                          const OptionLetters& letters) {
+  if (reading.lines == 0) return;
+  const bool has_speed_line = reading.lines >= static_cast<std::uint32_t>(kSpeedLine);
+  ShownLine speed("line 20: ");
+  if (!has_speed_line) speed.Append("none");
+  LineRecord written = reading.speed_line;
+  FixSpeedLine(written, letters);
+  if (has_speed_line) {
+    AppendQuoted(speed, reading.speed_line);
+    if (written == reading.speed_line) {
+      speed.Append(", written unchanged");
+    } else {
+      speed.Append(", written as ");
+      AppendQuoted(speed, written);
+    }
+  }
+  Show(process, speed);
+  ShownLine last("line ");
+  AppendNumber(last, reading.lines);
+  last.Append(", the last: ");
+  AppendQuoted(last, reading.last_line);
+  last.Append(", status ");
+  AppendNumber(last, SpeedExitStatus(reading.last_line));
+  Show(process, last);
+  if (!has_speed_line) return;
+  ShownLine with_s("with S: status ");
+  AppendNumber(with_s, SpeedExitStatus(reading.speed_line));
+  Show(process, with_s);
+}
+
+void ShowForecast(ProcessState& process, const Forecast& forecast, const OptionLetters& letters) {
+  ShownLine line("a run");
+  if (letters.any()) {
+    line.Append(" with ");
+    AppendLetters(line, letters);
+  }
+  line.Append(": reads ");
+  AppendNumber(line, forecast.lines);
+  line.Append(forecast.lines == 1 ? " line" : " lines");
+  line.Append(forecast.whole ? ": status " : ", too few: status ");
+  AppendNumber(line, forecast.status);
+  line.Append(forecast.whole ? ", the door file replaced" : ", the door file kept");
+  Show(process, line);
+}
+
+void ShowAdvice(ProcessState& process, const Advice& advice, const OptionLetters& given,
+                const ProgramParameter& parameter) {
+  const dos::CommandSpelling spelling = process.dos.Spelling();
+  ShownLine line("use: ");
+  if (advice.refusal == Refusal::TooFewLines) {
+    line.Append("no letters serve: too few lines, even for T");
+  } else if (advice.refusal == Refusal::NoSpeed) {
+    line.Append("no letters serve: line 20 holds no speed; do not run ");
+    line.Append(spelling.program);
+    line.Append(" for this board");
+  } else if (advice.letters.none()) {
+    line.Append("no letters needed");
+  } else {
+    AppendCommand(line, spelling, advice.letters, parameter);
+  }
+  if (advice.refusal == Refusal::None && given.any()) {
+    line.Append(advice.letters == given ? " (the letters given)" : " (not the letters given)");
+  }
+  Show(process, line);
+}
+
+}  // namespace
+
+bool TakeCheckRequest(std::span<const std::uint8_t>& tail, OptionLetters& options) {
+  std::size_t at = 0;
+  while (at < tail.size() && tail[at] == kBlank) ++at;
+  if (StartsWith(tail, at, kCheckWord) && EndsWord(tail, at + kCheckWord.size())) {
+    tail = tail.subspan(at + kCheckWord.size());
+    return true;
+  }
+  if (!StartsWith(tail, at, kQuestion)) return false;
+  std::size_t end = at + kQuestion.size();
+  while (end < tail.size() && IsLetter(tail[end])) ++end;
+  for (std::size_t i = at + kQuestion.size(); i < end; ++i) {
+    options.set(static_cast<std::size_t>((tail[i] & ~0x20) - 'A'));
+  }
+  tail = tail.subspan(end);
+  return true;
+}
+
+void CheckDoorFile(ProcessState& process, const ProgramParameter& parameter) {
+  FixedField<kInputFileNameWidth> name;
+  NameDoorFile(parameter, name);
+  // Both stay until the stop, which walks every record file opened.
+  RecordFile with_dos_ends(name.Chars(), true, LineEnds::Dos);
+  RecordFile with_line_feed_ends(name.Chars(), true, LineEnds::LineFeed);
+  DoorFileReadings readings;
+  readings.dos_ends = ReadDoorFile(process, with_dos_ends);
+  readings.line_feed_ends = ReadDoorFile(process, with_line_feed_ends);
+  const LineEndScan ends = ScanLineEnds(process.dos, name.Chars());
+  const OptionLetters given = OnlyServingLetters(process.options);
+
+  ShownLine file("door file: ");
+  file.Append(name.UpToFirstZero());
+  Show(process, file);
+  ShowLineCount(process, readings.line_feed_ends);
+  ShowLineEnds(process, ends);
+  ShowSpeedAndLastLine(process, readings.line_feed_ends, given);
+  ShowForecast(process, ForecastRun(readings, given), given);
+  ShowAdvice(process, ChooseLetters(readings, ends), given, parameter);
+  StopProgram(process, locations::kStopAfterCheck);
+}
+
+}  // namespace kvasdorn
