@@ -10,7 +10,6 @@
 #include "app/door_pass.h"
 #include "app/install_result.h"
 #include "app/request_locations.h"
-#include "dos/bounded_text.h"
 #include "process/console.h"
 #include "process/termination.h"
 #include "records/file_name.h"
@@ -21,30 +20,21 @@ namespace {
 
 constexpr std::string_view kCheckWord = "--check";
 constexpr std::string_view kQuestion = "/?";
-constexpr std::uint8_t kBlank = ' ';
+constexpr char kBlank = ' ';
 // The letters the check weighs, in the order it writes them.
 constexpr std::array<char, 4> kServingLetters = {kSpeedFromLineTwenty, kThirtyLinesSuffice,
                                                  kLineFeedEnds, kLocalLogonAsZero};
 
-// Room for the longest line shown: a label and two records.
-using ShownLine = dos::BoundedText<200>;
-
 // --- The request ---
 
-bool IsLetter(std::uint8_t byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+OptionLetters Letter(char letter) {
+  return OptionLetters().set(static_cast<std::size_t>(letter - 'A'));
 }
 
-bool EndsWord(std::span<const std::uint8_t> tail, std::size_t at) {
-  return at == tail.size() || tail[at] == kBlank || tail[at] == dos::kCarriageReturn;
-}
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool StartsWith(std::span<const std::uint8_t> tail, std::size_t at, std::string_view word) {
-  if (tail.size() - at < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (tail[at + i] != static_cast<std::uint8_t>(word[i])) return false;
-  }
-  return true;
+bool EndsWord(std::string_view text, std::size_t at) {
+  return at == text.size() || text[at] == kBlank || text[at] == dos::kCarriageReturn;
 }
 
 // --- The readings ---
@@ -176,10 +166,6 @@ std::string_view RecordText(const LineRecord& record) {
   return {reinterpret_cast<const char*>(record.data()), length};
 }
 
-OptionLetters Letter(char letter) {
-  return OptionLetters().set(static_cast<std::size_t>(letter - 'A'));
-}
-
 OptionLetters OnlyServingLetters(const OptionLetters& letters) {
   OptionLetters kept;
   for (char letter : kServingLetters) {
@@ -201,14 +187,12 @@ bool HoldsSpeed(const LineRecord& line) {
   return text == "KB" || (!text.empty() && text.front() >= '0' && text.front() <= '9');
 }
 
-// The rules of the manuals' table: L where most lines end in a lone LF; T for 30 lines;
-// K for a line 20 of "0"; S where the last line does not give line 20's status, as on
-// boards whose last line is a mask or a node number.
+// The rules of the manuals' table: L where a lone LF ends a line; T for 30 lines;
+// K for a line 20 of "0"; S unless the last line repeats line 20, as ZELK's own does
+// (other boards end with a mask, a node number, the port settings).
 Advice ChooseLetters(const DoorFileReadings& readings, const LineEndScan& ends) {
   Advice advice;
-  if (ends.kinds[kLf].count > ends.kinds[kCrLf].count + ends.kinds[kCr].count) {
-    advice.letters |= Letter(kLineFeedEnds);
-  }
+  if (ends.kinds[kLf].count > 0) advice.letters |= Letter(kLineFeedEnds);
   const Reading& reading = readings.For(advice.letters);
   if (reading.lines < LinesNeeded(Letter(kThirtyLinesSuffice))) {
     advice.refusal = Refusal::TooFewLines;
@@ -218,155 +202,121 @@ Advice ChooseLetters(const DoorFileReadings& readings, const LineEndScan& ends) 
   if (advice.refusal != Refusal::None) return advice;
   if (reading.lines < LinesNeeded(OptionLetters())) advice.letters |= Letter(kThirtyLinesSuffice);
   if (RecordText(reading.speed_line) == "0") advice.letters |= Letter(kLocalLogonAsZero);
-  if (SpeedExitStatus(reading.speed_line) != SpeedExitStatus(reading.last_line)) {
-    advice.letters |= Letter(kSpeedFromLineTwenty);
-  }
+  if (reading.speed_line != reading.last_line) advice.letters |= Letter(kSpeedFromLineTwenty);
   return advice;
 }
 
 // --- The report ---
 
-void AppendNumber(ShownLine& line, std::uint32_t number) {
-  std::array<char, 10> digits{};
-  std::size_t count = 0;
+// The report's lines, shown a piece at a time: no line needs room of its own.
+class Report {
+ public:
+  explicit Report(ProcessState& process) : process_(process) {}
+  Report& operator<<(std::string_view text) {
+    ShowText(process_, text, false, locations::kShowCheck);
+    return *this;
+  }
+  Report& operator<<(std::uint32_t number);
+  Report& operator<<(const LineRecord& line) { return *this << "\"" << RecordText(line) << "\""; }
+  Report& operator<<(const OptionLetters& letters);
+  void EndLine() { ShowText(process_, {}, true, locations::kShowCheck); }
+
+ private:
+  ProcessState& process_;
+};
+
+Report& Report::operator<<(std::uint32_t number) {
+  std::array<char, 10> digits;
+  std::size_t at = digits.size();
   do {
-    digits[count++] = static_cast<char>('0' + number % 10);
+    digits[--at] = static_cast<char>('0' + number % 10);
     number /= 10;
   } while (number != 0);
-  while (count > 0) line.Append(digits[--count]);
+  return *this << std::string_view(digits.data() + at, digits.size() - at);
 }
 
-void AppendQuoted(ShownLine& line, const LineRecord& record) {
-  line.Append('"');
-  line.Append(RecordText(record));
-  line.Append('"');
-}
-
-void AppendLetters(ShownLine& line, const OptionLetters& letters) {
-  line.Append('/');
-  for (char letter : kServingLetters) {
-    if (OptionSet(letters, letter)) line.Append(letter);
+Report& Report::operator<<(const OptionLetters& letters) {
+  *this << "/";
+  for (const char& letter : kServingLetters) {
+    if (OptionSet(letters, letter)) *this << std::string_view(&letter, 1);
   }
+  return *this;
 }
 
-void AppendCommand(ShownLine& line, const dos::CommandSpelling& spelling,
-                   const OptionLetters& letters, const ProgramParameter& parameter) {
-  line.Append(spelling.program);
-  line.Append(' ');
-  AppendLetters(line, letters);
-  line.Append(' ');
-  line.Append(spelling.quote);
-  line.Append(parameter.Text());
-  line.Append(spelling.quote);
-}
-
-void Show(ProcessState& process, const ShownLine& line) {
-  ShowText(process, line.View(), true, locations::kShowCheck);
-}
-
-void ShowLineEnds(ProcessState& process, const LineEndScan& scan) {
-  ShownLine line("line ends: ");
-  if (!scan.read) line.Append("not known, the file could not be read again");
-  if (scan.read && scan.ended_lines == 0) line.Append("none");
+void ShowLineEnds(Report& report, const LineEndScan& scan) {
+  report << "line ends: ";
+  if (!scan.read) report << "not known, the file could not be read again";
+  if (scan.read && scan.ended_lines == 0) report << "none";
   std::size_t most = kCrLf;
   for (std::size_t kind = kLf; kind < kLineEndKinds; ++kind) {
     if (scan.kinds[kind].count > scan.kinds[most].count) most = kind;
   }
-  if (scan.ended_lines > 0) line.Append(kLineEndNames[most]);
+  if (scan.ended_lines > 0) report << kLineEndNames[most];
   for (std::size_t kind = kCrLf; kind < kLineEndKinds; ++kind) {
     const EndKind& other = scan.kinds[kind];
     if (kind == most || other.count == 0) continue;
-    line.Append("; ");
-    line.Append(kLineEndNames[kind]);
-    line.Append(other.count == 1 ? " on line " : " on lines ");
+    report << "; " << kLineEndNames[kind] << (other.count == 1 ? " on line " : " on lines ");
     for (std::size_t i = 0; i < other.count && i < kListedLines; ++i) {
-      if (i > 0) line.Append(", ");
-      AppendNumber(line, other.first_lines[i]);
+      report << (i > 0 ? ", " : "") << other.first_lines[i];
     }
-    if (other.count > kListedLines) {
-      line.Append(" and ");
-      AppendNumber(line, other.count - kListedLines);
-      line.Append(" more");
-    }
+    if (other.count > kListedLines) report << " and " << other.count - kListedLines << " more";
   }
-  Show(process, line);
-  if (scan.read && scan.ended_lines + (scan.open_end ? 1 : 0) > 0) {
-    Show(process, ShownLine(scan.open_end ? "last line: no line end after it"
-                                          : "last line: ends with its line end"));
-  }
+  report.EndLine();
+  if (!scan.read || scan.ended_lines + (scan.open_end ? 1 : 0) == 0) return;
+  report << (scan.open_end ? "last line: no line end after it"
+                           : "last line: ends with its line end");
+  report.EndLine();
 }
 
-void ShowLineCount(ProcessState& process, const Reading& reading) {
-  ShownLine count("lines: ");
-  AppendNumber(count, reading.lines);
-  Show(process, count);
-}
-
-void ShowSpeedAndLastLine(ProcessState& process, const Reading& reading,
-                          const OptionLetters& letters) {
+void ShowSpeedAndLastLine(Report& report, const Reading& reading, const OptionLetters& letters) {
   if (reading.lines == 0) return;
   const bool has_speed_line = reading.lines >= static_cast<std::uint32_t>(kSpeedLine);
-  ShownLine speed("line 20: ");
-  if (!has_speed_line) speed.Append("none");
+  report << "line 20: ";
   LineRecord written = reading.speed_line;
   FixSpeedLine(written, letters);
-  if (has_speed_line) {
-    AppendQuoted(speed, reading.speed_line);
-    if (written == reading.speed_line) {
-      speed.Append(", written unchanged");
-    } else {
-      speed.Append(", written as ");
-      AppendQuoted(speed, written);
-    }
-  }
-  Show(process, speed);
-  ShownLine last("line ");
-  AppendNumber(last, reading.lines);
-  last.Append(", the last: ");
-  AppendQuoted(last, reading.last_line);
-  last.Append(", status ");
-  AppendNumber(last, SpeedExitStatus(reading.last_line));
-  Show(process, last);
-  if (!has_speed_line) return;
-  ShownLine with_s("with S: status ");
-  AppendNumber(with_s, SpeedExitStatus(reading.speed_line));
-  Show(process, with_s);
-}
-
-void ShowForecast(ProcessState& process, const Forecast& forecast, const OptionLetters& letters) {
-  ShownLine line("a run");
-  if (letters.any()) {
-    line.Append(" with ");
-    AppendLetters(line, letters);
-  }
-  line.Append(": reads ");
-  AppendNumber(line, forecast.lines);
-  line.Append(forecast.lines == 1 ? " line" : " lines");
-  line.Append(forecast.whole ? ": status " : ", too few: status ");
-  AppendNumber(line, forecast.status);
-  line.Append(forecast.whole ? ", the door file replaced" : ", the door file kept");
-  Show(process, line);
-}
-
-void ShowAdvice(ProcessState& process, const Advice& advice, const OptionLetters& given,
-                const ProgramParameter& parameter) {
-  const dos::CommandSpelling spelling = process.dos.Spelling();
-  ShownLine line("use: ");
-  if (advice.refusal == Refusal::TooFewLines) {
-    line.Append("no letters serve: too few lines, even for T");
-  } else if (advice.refusal == Refusal::NoSpeed) {
-    line.Append("no letters serve: line 20 holds no speed; do not run ");
-    line.Append(spelling.program);
-    line.Append(" for this board");
-  } else if (advice.letters.none()) {
-    line.Append("no letters needed");
+  if (!has_speed_line) {
+    report << "none";
+  } else if (written == reading.speed_line) {
+    report << reading.speed_line << ", written unchanged";
   } else {
-    AppendCommand(line, spelling, advice.letters, parameter);
+    report << reading.speed_line << ", written as " << written;
+  }
+  report.EndLine();
+  report << "line " << reading.lines << ", the last: " << reading.last_line << ", status "
+         << SpeedExitStatus(reading.last_line);
+  report.EndLine();
+  if (!has_speed_line) return;
+  report << "with S: status " << SpeedExitStatus(reading.speed_line);
+  report.EndLine();
+}
+
+void ShowForecast(Report& report, const Forecast& forecast, const OptionLetters& letters) {
+  report << "a run";
+  if (letters.any()) report << " with " << letters;
+  report << ": reads " << forecast.lines << (forecast.lines == 1 ? " line" : " lines")
+         << (forecast.whole ? ": status " : ", too few: status ") << forecast.status
+         << (forecast.whole ? ", the door file replaced" : ", the door file kept");
+  report.EndLine();
+}
+
+void ShowAdvice(Report& report, const dos::CommandSpelling& spelling, const Advice& advice,
+                const OptionLetters& given, const ProgramParameter& parameter) {
+  report << "use: ";
+  if (advice.refusal == Refusal::TooFewLines) {
+    report << "no letters serve: too few lines, even for T";
+  } else if (advice.refusal == Refusal::NoSpeed) {
+    report << "no letters serve: line 20 holds no speed; do not run " << spelling.program
+           << " for this board";
+  } else if (advice.letters.none()) {
+    report << "no letters needed";
+  } else {
+    report << spelling.program << " " << advice.letters << " " << spelling.quote << parameter.Text()
+           << spelling.quote;
   }
   if (advice.refusal == Refusal::None && given.any()) {
-    line.Append(advice.letters == given ? " (the letters given)" : " (not the letters given)");
+    report << (advice.letters == given ? " (the letters given)" : " (not the letters given)");
   }
-  Show(process, line);
+  report.EndLine();
 }
 
 }  // namespace
@@ -374,17 +324,16 @@ void ShowAdvice(ProcessState& process, const Advice& advice, const OptionLetters
 bool TakeCheckRequest(std::span<const std::uint8_t>& tail, OptionLetters& options) {
   std::size_t at = 0;
   while (at < tail.size() && tail[at] == kBlank) ++at;
-  if (StartsWith(tail, at, kCheckWord) && EndsWord(tail, at + kCheckWord.size())) {
-    tail = tail.subspan(at + kCheckWord.size());
-    return true;
+  const std::string_view word(reinterpret_cast<const char*>(tail.data()) + at, tail.size() - at);
+  std::size_t end = kQuestion.size();
+  if (word.starts_with(kCheckWord) && EndsWord(word, kCheckWord.size())) {
+    end = kCheckWord.size();
+  } else if (word.starts_with(kQuestion)) {
+    for (; end < word.size() && IsLetter(word[end]); ++end) options |= Letter(word[end] & ~0x20);
+  } else {
+    return false;
   }
-  if (!StartsWith(tail, at, kQuestion)) return false;
-  std::size_t end = at + kQuestion.size();
-  while (end < tail.size() && IsLetter(tail[end])) ++end;
-  for (std::size_t i = at + kQuestion.size(); i < end; ++i) {
-    options.set(static_cast<std::size_t>((tail[i] & ~0x20) - 'A'));
-  }
-  tail = tail.subspan(end);
+  tail = tail.subspan(at + end);
   return true;
 }
 
@@ -400,14 +349,15 @@ void CheckDoorFile(ProcessState& process, const ProgramParameter& parameter) {
   const LineEndScan ends = ScanLineEnds(process.dos, name.Chars());
   const OptionLetters given = OnlyServingLetters(process.options);
 
-  ShownLine file("door file: ");
-  file.Append(name.UpToFirstZero());
-  Show(process, file);
-  ShowLineCount(process, readings.line_feed_ends);
-  ShowLineEnds(process, ends);
-  ShowSpeedAndLastLine(process, readings.line_feed_ends, given);
-  ShowForecast(process, ForecastRun(readings, given), given);
-  ShowAdvice(process, ChooseLetters(readings, ends), given, parameter);
+  Report report(process);
+  report << "door file: " << name.UpToFirstZero();
+  report.EndLine();
+  report << "lines: " << readings.line_feed_ends.lines;
+  report.EndLine();
+  ShowLineEnds(report, ends);
+  ShowSpeedAndLastLine(report, readings.line_feed_ends, given);
+  ShowForecast(report, ForecastRun(readings, given), given);
+  ShowAdvice(report, process.dos.Spelling(), ChooseLetters(readings, ends), given, parameter);
   StopProgram(process, locations::kStopAfterCheck);
 }
 
