@@ -67,6 +67,21 @@ std::vector<BoardAdvice> BoardAdvices() {
   return advices;
 }
 
+std::vector<DosCheckRun> DosCheckRuns() {
+  std::vector<DosCheckRun> runs;
+  for (const BoardAdvice& advice : BoardAdvices()) {
+    runs.push_back({"CHK" + std::to_string(runs.size() + 1), advice.board, ""});
+  }
+  runs.push_back({"CHKST", "zelk37_lf.txt", "ST"});
+  return runs;
+}
+
+std::string DosCheckTail(const DosCheckRun& check) {
+  const std::string board = "\\" + check.name + "\\ZELK\\";
+  if (check.letters.empty()) return " /? " + board;
+  return "/?" + check.letters + " " + board;
+}
+
 BoardRun RunOfTable(const std::string& board, const std::string& letters) {
   for (const BoardRun& run : BoardRuns()) {
     if (run.board == board && run.letters == letters) return run;

@@ -40,6 +40,18 @@ struct BoardAdvice {
 };
 std::vector<BoardAdvice> BoardAdvices();
 
+// The door file's check of each board as the DOS suites ask for it, in a directory of its
+// own: CHK and the board's number, asked as a DOS user asks (KVASDORN /? \CHK1\ZELK\);
+// and CHKST, a board checked with ST joined to the question (KVASDORN/?ST \CHKST\ZELK\).
+struct DosCheckRun {
+  std::string name;
+  std::string board;
+  std::string letters;
+};
+std::vector<DosCheckRun> DosCheckRuns();
+// What follows the program's name on the command line.
+std::string DosCheckTail(const DosCheckRun& check);
+
 // The row of the runs' table for `board` run with `letters`; throws when there is none.
 BoardRun RunOfTable(const std::string& board, const std::string& letters);
 
