@@ -21,15 +21,17 @@ namespace {
 constexpr std::string_view kCheckWord = "--check";
 constexpr std::string_view kQuestion = "/?";
 constexpr char kBlank = ' ';
-// The letters the check weighs, in the order it writes them.
+// The letters the check weighs, one bit each, in the order it writes them: a byte is
+// less code to pass and test than the 26 letters' set.
 constexpr std::array<char, 4> kServingLetters = {kSpeedFromLineTwenty, kThirtyLinesSuffice,
                                                  kLineFeedEnds, kLocalLogonAsZero};
+using Serving = std::uint8_t;
+constexpr Serving kS = 1;
+constexpr Serving kT = 2;
+constexpr Serving kL = 4;
+constexpr Serving kK = 8;
 
 // --- The request ---
-
-OptionLetters Letter(char letter) {
-  return OptionLetters().set(static_cast<std::size_t>(letter - 'A'));
-}
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -60,7 +62,7 @@ Reading ReadDoorFile(ProcessState& process, RecordFile& file) {
 // The line ends as they stand in the file, line by line as the reading with L counts
 // them: CR LF, a lone LF, a CR alone (or with the FF that a reader takes with it).
 enum LineEnd : std::uint8_t { kCrLf, kLf, kCr, kLineEndKinds };
-constexpr std::array<std::string_view, kLineEndKinds> kLineEndNames = {"CR LF", "LF", "lone CR"};
+constexpr std::array<const char*, kLineEndKinds> kLineEndNames = {"CR LF", "LF", "lone CR"};
 constexpr std::size_t kListedLines = 3;
 
 struct EndKind {
@@ -75,7 +77,7 @@ struct LineEndScan {
   bool after_carriage_return = false;
   bool read = false;  // the bytes could be read
 
-  void Note(LineEnd end) {
+  [[gnu::noinline]] void Note(LineEnd end) {
     EndKind& kind = kinds[end];
     ++ended_lines;
     if (kind.count < kListedLines) kind.first_lines[kind.count] = ended_lines;
@@ -133,8 +135,8 @@ LineEndScan ScanLineEnds(dos::Dos& dos, std::span<const char> name_field) {
 
 // --- What a run does, and the letters that serve ---
 
-std::uint32_t LinesNeeded(const OptionLetters& letters) {
-  return static_cast<std::uint32_t>(RequiredLines(letters));
+std::uint32_t LinesNeeded(Serving letters) {
+  return static_cast<std::uint32_t>((letters & kT) != 0 ? kThirtyLines : kCountedLines);
 }
 
 struct Forecast {
@@ -146,16 +148,16 @@ struct Forecast {
 struct DoorFileReadings {
   Reading dos_ends;
   Reading line_feed_ends;
-  const Reading& For(const OptionLetters& letters) const {
-    return OptionSet(letters, kLineFeedEnds) ? line_feed_ends : dos_ends;
+  const Reading& For(Serving letters) const {
+    return (letters & kL) != 0 ? line_feed_ends : dos_ends;
   }
 };
 
-Forecast ForecastRun(const DoorFileReadings& readings, const OptionLetters& letters) {
+Forecast ForecastRun(const DoorFileReadings& readings, Serving letters) {
   const Reading& reading = readings.For(letters);
   Forecast forecast{reading.lines, reading.lines >= LinesNeeded(letters), 0};
   if (!forecast.whole) return forecast;
-  const bool from_speed_line = OptionSet(letters, kSpeedFromLineTwenty);
+  const bool from_speed_line = (letters & kS) != 0;
   forecast.status = SpeedExitStatus(from_speed_line ? reading.speed_line : reading.last_line);
   return forecast;
 }
@@ -166,10 +168,10 @@ std::string_view RecordText(const LineRecord& record) {
   return {reinterpret_cast<const char*>(record.data()), length};
 }
 
-OptionLetters OnlyServingLetters(const OptionLetters& letters) {
-  OptionLetters kept;
-  for (char letter : kServingLetters) {
-    if (OptionSet(letters, letter)) kept |= Letter(letter);
+Serving ServingLettersOf(const OptionLetters& letters) {
+  Serving kept = 0;
+  for (std::size_t i = 0; i < kServingLetters.size(); ++i) {
+    if (OptionSet(letters, kServingLetters[i])) kept |= static_cast<Serving>(1u << i);
   }
   return kept;
 }
@@ -177,7 +179,7 @@ OptionLetters OnlyServingLetters(const OptionLetters& letters) {
 enum class Refusal : std::uint8_t { None, TooFewLines, NoSpeed };
 
 struct Advice {
-  OptionLetters letters;
+  Serving letters = 0;
   Refusal refusal = Refusal::None;
 };
 
@@ -192,38 +194,50 @@ bool HoldsSpeed(const LineRecord& line) {
 // (other boards end with a mask, a node number, the port settings).
 Advice ChooseLetters(const DoorFileReadings& readings, const LineEndScan& ends) {
   Advice advice;
-  if (ends.kinds[kLf].count > 0) advice.letters |= Letter(kLineFeedEnds);
+  if (ends.kinds[kLf].count > 0) advice.letters |= kL;
   const Reading& reading = readings.For(advice.letters);
-  if (reading.lines < LinesNeeded(Letter(kThirtyLinesSuffice))) {
+  if (reading.lines < LinesNeeded(kT)) {
     advice.refusal = Refusal::TooFewLines;
   } else if (!HoldsSpeed(reading.speed_line)) {
     advice.refusal = Refusal::NoSpeed;
   }
   if (advice.refusal != Refusal::None) return advice;
-  if (reading.lines < LinesNeeded(OptionLetters())) advice.letters |= Letter(kThirtyLinesSuffice);
-  if (RecordText(reading.speed_line) == "0") advice.letters |= Letter(kLocalLogonAsZero);
-  if (reading.speed_line != reading.last_line) advice.letters |= Letter(kSpeedFromLineTwenty);
+  if (reading.lines < LinesNeeded(0)) advice.letters |= kT;
+  if (RecordText(reading.speed_line) == "0") advice.letters |= kK;
+  if (reading.speed_line != reading.last_line) advice.letters |= kS;
   return advice;
 }
 
 // --- The report ---
 
+// Serving letters as they are typed: "/ST".
+struct LetterGroup {
+  Serving letters;
+};
+
 // The report's lines, shown a piece at a time: no line needs room of its own.
 class Report {
  public:
   explicit Report(ProcessState& process) : process_(process) {}
-  Report& operator<<(std::string_view text) {
-    ShowText(process_, text, false, locations::kShowCheck);
-    return *this;
-  }
+  Report& operator<<(std::string_view text);
+  // Most pieces are literals: one pointer is less code to pass than a view, in the DOS
+  // program where every byte counts, so long as no call is expanded in place.
+  [[gnu::noinline]] Report& operator<<(const char* text);
   Report& operator<<(std::uint32_t number);
   Report& operator<<(const LineRecord& line) { return *this << "\"" << RecordText(line) << "\""; }
-  Report& operator<<(const OptionLetters& letters);
+  Report& operator<<(LetterGroup group);
   void EndLine() { ShowText(process_, {}, true, locations::kShowCheck); }
 
  private:
   ProcessState& process_;
 };
+
+Report& Report::operator<<(std::string_view text) {
+  ShowText(process_, text, false, locations::kShowCheck);
+  return *this;
+}
+
+Report& Report::operator<<(const char* text) { return *this << std::string_view(text); }
 
 Report& Report::operator<<(std::uint32_t number) {
   std::array<char, 10> digits;
@@ -235,10 +249,10 @@ Report& Report::operator<<(std::uint32_t number) {
   return *this << std::string_view(digits.data() + at, digits.size() - at);
 }
 
-Report& Report::operator<<(const OptionLetters& letters) {
+Report& Report::operator<<(LetterGroup group) {
   *this << "/";
-  for (const char& letter : kServingLetters) {
-    if (OptionSet(letters, letter)) *this << std::string_view(&letter, 1);
+  for (std::size_t i = 0; i < kServingLetters.size(); ++i) {
+    if ((group.letters >> i & 1) != 0) *this << std::string_view(&kServingLetters[i], 1);
   }
   return *this;
 }
@@ -290,9 +304,9 @@ void ShowSpeedAndLastLine(Report& report, const Reading& reading, const OptionLe
   report.EndLine();
 }
 
-void ShowForecast(Report& report, const Forecast& forecast, const OptionLetters& letters) {
+void ShowForecast(Report& report, const Forecast& forecast, Serving letters) {
   report << "a run";
-  if (letters.any()) report << " with " << letters;
+  if (letters != 0) report << " with " << LetterGroup{letters};
   report << ": reads " << forecast.lines << (forecast.lines == 1 ? " line" : " lines")
          << (forecast.whole ? ": status " : ", too few: status ") << forecast.status
          << (forecast.whole ? ", the door file replaced" : ", the door file kept");
@@ -300,20 +314,20 @@ void ShowForecast(Report& report, const Forecast& forecast, const OptionLetters&
 }
 
 void ShowAdvice(Report& report, const dos::CommandSpelling& spelling, const Advice& advice,
-                const OptionLetters& given, const ProgramParameter& parameter) {
+                Serving given, const ProgramParameter& parameter) {
   report << "use: ";
   if (advice.refusal == Refusal::TooFewLines) {
     report << "no letters serve: too few lines, even for T";
   } else if (advice.refusal == Refusal::NoSpeed) {
     report << "no letters serve: line 20 holds no speed; do not run " << spelling.program
            << " for this board";
-  } else if (advice.letters.none()) {
+  } else if (advice.letters == 0) {
     report << "no letters needed";
   } else {
-    report << spelling.program << " " << advice.letters << " " << spelling.quote << parameter.Text()
-           << spelling.quote;
+    report << spelling.program << " " << LetterGroup{advice.letters} << " " << spelling.quote
+           << parameter.Text() << spelling.quote;
   }
-  if (advice.refusal == Refusal::None && given.any()) {
+  if (advice.refusal == Refusal::None && given != 0) {
     report << (advice.letters == given ? " (the letters given)" : " (not the letters given)");
   }
   report.EndLine();
@@ -329,7 +343,9 @@ bool TakeCheckRequest(std::span<const std::uint8_t>& tail, OptionLetters& option
   if (word.starts_with(kCheckWord) && EndsWord(word, kCheckWord.size())) {
     end = kCheckWord.size();
   } else if (word.starts_with(kQuestion)) {
-    for (; end < word.size() && IsLetter(word[end]); ++end) options |= Letter(word[end] & ~0x20);
+    for (; end < word.size() && IsLetter(word[end]); ++end) {
+      options.set(static_cast<std::size_t>((word[end] & ~0x20) - 'A'));
+    }
   } else {
     return false;
   }
@@ -347,7 +363,7 @@ void CheckDoorFile(ProcessState& process, const ProgramParameter& parameter) {
   readings.dos_ends = ReadDoorFile(process, with_dos_ends);
   readings.line_feed_ends = ReadDoorFile(process, with_line_feed_ends);
   const LineEndScan ends = ScanLineEnds(process.dos, name.Chars());
-  const OptionLetters given = OnlyServingLetters(process.options);
+  const Serving given = ServingLettersOf(process.options);
 
   Report report(process);
   report << "door file: " << name.UpToFirstZero();
@@ -355,7 +371,7 @@ void CheckDoorFile(ProcessState& process, const ProgramParameter& parameter) {
   report << "lines: " << readings.line_feed_ends.lines;
   report.EndLine();
   ShowLineEnds(report, ends);
-  ShowSpeedAndLastLine(report, readings.line_feed_ends, given);
+  ShowSpeedAndLastLine(report, readings.line_feed_ends, process.options);
   ShowForecast(report, ForecastRun(readings, given), given);
   ShowAdvice(report, process.dos.Spelling(), ChooseLetters(readings, ends), given, parameter);
   StopProgram(process, locations::kStopAfterCheck);

@@ -13,8 +13,6 @@ namespace kvasdorn {
 namespace {
 
 constexpr std::string_view kDoorFileName = "CHAIN.TXT";
-constexpr int kCountedLines = 31;
-constexpr int kThirtyLines = 30;
 constexpr std::array<std::string_view, 6> kAcceptedSpeeds = {"300",  "1200", "2400",
                                                              "4800", "9600", "KB"};
 constexpr std::string_view kReplacementSpeed = "9600";

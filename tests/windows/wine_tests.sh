@@ -512,10 +512,14 @@ while read -r board letters; do
   esac
   check_case "check_${board%.txt}" "$board" "$want_use" run --check '\ZELK\'
 done <"$boards/check.txt"
+# A blank after the board: Wine quotes cmd's line for it and doubles a backslash that
+# would stand before the closing quote; the program drops blanks at the end.
 check_case check_letters_typed_through_cmd zelk37_lf.txt \
-  'kvasdorn /SL \ZELK\ (not the letters given)' run_cmd ' --check /ST \ZELK\'
+  'kvasdorn /SL \ZELK\ (not the letters given)' run_cmd ' --check /ST \ZELK\ '
 check_case check_as_dos_asks_through_cmd thirty_crlf.txt 'kvasdorn /ST \ZELK\' \
-  run_cmd ' /? \ZELK\'
+  run_cmd ' /? \ZELK\ '
+check_case check_letters_joined_to_the_question local_zero30.txt \
+  'kvasdorn /STK \ZELK\ (the letters given)' run_line 'KVASDORN/?STK \ZELK\'
 
 if [ "$(id -u)" -eq 0 ]; then
   echo "note: permission cases left out: as root, Wine lets read-only files be written"
