@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/sim_interpreter.h"
-#include "sim/simulated_pc.h"
 #include "support/board_fixtures.h"
+#include "support/board_pc.h"
 #include "support/door_text.h"
 #include "support/row_name.h"
 
@@ -23,44 +22,26 @@ using testing_support::BoardFixture;
 using testing_support::BoardRun;
 using testing_support::DoorLines;
 
-constexpr const char* kInterpreter = "C:\\COMMAND.COM";
-constexpr const char* kDoorFile = "C:\\ZELK\\CHAIN.TXT";
-constexpr const char* kChainOut = "C:\\WORK\\CHAIN.OUT";
-
-class CheckPc {
+// The board's PC, with what a check shows and leaves.
+class CheckPc : public testing_support::BoardPc {
  public:
-  CheckPc() {
-    pc_.SetEnvironment({std::string("COMSPEC=") + kInterpreter});
-    pc_.Disk().SetCurrentDirectory('C', "\\WORK");
-    pc_.InstallProgram(kInterpreter, sim::CommandInterpreter());
-  }
-  int Run(const std::string& tail, const std::string& door) {
-    pc_.Disk().AddFile(kDoorFile, door);
-    pc_.SetCommandTail(tail);
-    return pc_.RunProgram();
-  }
-  sim::SimulatedPc& Pc() { return pc_; }
-  std::string Output() const { return pc_.Output(dos::kStandardOutput); }
+  std::string Output() { return Pc().Output(dos::kStandardOutput); }
   // The report's line that begins with `label`, without its CR LF.
-  std::string Line(std::string_view label) const {
-    const std::string output = Output();
+  std::string Line(std::string_view label) {
+    const std::string output = "\r\n" + Output();
     const std::size_t at = output.find("\r\n" + std::string(label));
-    const std::size_t from = output.starts_with(label) ? 0 : at + 2;
-    if (!output.starts_with(label) && at == std::string::npos) return "<none>";
-    return output.substr(from, output.find("\r\n", from) - from);
+    if (at == std::string::npos) return "<none>";
+    return output.substr(at + 2, output.find("\r\n", at + 2) - at - 2);
   }
   // Nothing written, nothing started, nothing left open.
   void ExpectUntouched(const std::string& door) {
-    EXPECT_EQ(pc_.Disk().File(kDoorFile), door);
-    EXPECT_FALSE(pc_.Disk().File(kChainOut).has_value());
-    EXPECT_TRUE(pc_.Execs().empty());
-    EXPECT_EQ(pc_.Output(dos::kStandardError), "");
-    EXPECT_EQ(pc_.Disk().OpenHandles(), 0u);
-    EXPECT_EQ(pc_.LiveMemoryBlocks(), 0u);
+    EXPECT_EQ(Door(), door);
+    EXPECT_EQ(ChainOut(), "<none>");
+    EXPECT_TRUE(Pc().Execs().empty());
+    EXPECT_EQ(Pc().Output(dos::kStandardError), "");
+    EXPECT_EQ(Pc().Disk().OpenHandles(), 0u);
+    EXPECT_EQ(Pc().LiveMemoryBlocks(), 0u);
   }
-
- private:
-  sim::SimulatedPc pc_;
 };
 
 std::string UseLine(const BoardAdvice& advice) {
@@ -89,7 +70,7 @@ TEST_P(BoardCheckTest, NamesTheLettersThatGiveTheTablesOutcome) {
   EXPECT_EQ(run.Run((advice.letters.empty() ? "" : "/" + advice.letters) + " \\ZELK\\", door),
             expected.status);
   EXPECT_TRUE(expected.replaced);
-  EXPECT_EQ(run.Pc().Disk().File(kDoorFile), BoardFixture(expected.chain_out));
+  EXPECT_EQ(run.Door(), BoardFixture(expected.chain_out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, BoardCheckTest, testing::ValuesIn(testing_support::BoardAdvices()),

@@ -3,9 +3,8 @@
 // each letter does on its own.
 #include <gtest/gtest.h>
 
-#include "sim/sim_interpreter.h"
-#include "sim/simulated_pc.h"
 #include "support/board_fixtures.h"
+#include "support/board_pc.h"
 #include "support/door_text.h"
 #include "support/row_name.h"
 
@@ -17,14 +16,11 @@ using ::kvasdorn::testing_support::PrintTo;
 using testing_support::AsChainOut;
 using testing_support::AsDosText;
 using testing_support::BoardFixture;
+using testing_support::BoardPc;
 using testing_support::BoardRun;
 using testing_support::DoorLines;
 using testing_support::kShortDoorMessages;
 using testing_support::WithSpeed;
-
-constexpr const char* kInterpreter = "C:\\COMMAND.COM";
-constexpr const char* kDoorFile = "C:\\ZELK\\CHAIN.TXT";
-constexpr const char* kChainOut = "C:\\WORK\\CHAIN.OUT";
 
 // A board and the letters, typed in one of the two ways the option group is taken.
 struct LetteredRun {
@@ -45,26 +41,6 @@ std::vector<LetteredRun> LetteredRuns() {
   }
   return runs;
 }
-
-class BoardPc {
- public:
-  BoardPc() {
-    pc_.SetEnvironment({"PATH=C:\\DOS", std::string("COMSPEC=") + kInterpreter});
-    pc_.Disk().SetCurrentDirectory('C', "\\WORK");
-    pc_.InstallProgram(kInterpreter, sim::CommandInterpreter());
-  }
-  int Run(const std::string& tail, const std::string& door) {
-    pc_.Disk().AddFile(kDoorFile, door);
-    pc_.SetCommandTail(tail);
-    return pc_.RunProgram();
-  }
-  sim::SimulatedPc& Pc() { return pc_; }
-  std::string ChainOut() { return pc_.Disk().File(kChainOut).value_or("<none>"); }
-  std::string Door() { return pc_.Disk().File(kDoorFile).value_or("<none>"); }
-
- private:
-  sim::SimulatedPc pc_;
-};
 
 class OtherBoardTest : public testing::TestWithParam<LetteredRun> {};
 

@@ -429,16 +429,12 @@ class CheckRunTest : public KvasdornDosboxTest, public testing::WithParamInterfa
 
 TEST_P(CheckRunTest, ShowsWhatPosixReportsAndTouchesNothing) {
   const CheckRun& check = GetParam();
-  const std::string door = testing_support::BoardFixture(check.board);
-  std::vector<std::string> before = {"--check"};
-  if (!check.letters.empty()) before.push_back("/" + check.letters);
-  const PosixOutcome posix = RunPosix(testing_support::CheckOf(door, before));
-  ASSERT_EQ(posix.status, 0) << posix.error;
   const CaseOutcome outcome = Run().Outcome(check.name);
   EXPECT_EQ(outcome.status, "0");
-  ExpectScreen(outcome, testing_support::AsDosCheckReport(posix, "\\" + check.name + "\\ZELK\\"));
+  ExpectScreen(outcome, testing_support::DosCheckReport(check));
   EXPECT_EQ(DosFile("C/" + check.name + "/WORK/CHAIN.OUT"), std::nullopt);
-  EXPECT_EQ(DosFile("C/" + check.name + "/ZELK/CHAIN.TXT"), door);
+  EXPECT_EQ(DosFile("C/" + check.name + "/ZELK/CHAIN.TXT"),
+            testing_support::BoardFixture(check.board));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CheckRunTest, testing::ValuesIn(CheckRuns()),

@@ -586,17 +586,13 @@ class CheckRunTest : public KvasdornQemuTest, public testing::WithParamInterface
 
 TEST_P(CheckRunTest, ShowsWhatPosixReportsAndTouchesNothing) {
   const CheckRun& check = GetParam();
-  const std::string door = testing_support::BoardFixture(check.board);
-  std::vector<std::string> before = {"--check"};
-  if (!check.letters.empty()) before.push_back("/" + check.letters);
-  const PosixOutcome posix = RunPosix(testing_support::CheckOf(door, before));
-  ASSERT_EQ(posix.status, 0) << posix.error;
   QemuBoot& boot = *TheSuite().boards;
   const CaseOutcome outcome = boot.Outcome(check.name);
   EXPECT_EQ(outcome.status, "0");
-  ExpectScreen(outcome, testing_support::AsDosCheckReport(posix, "\\" + check.name + "\\ZELK\\"));
+  ExpectScreen(outcome, testing_support::DosCheckReport(check));
   EXPECT_EQ(boot.Drive('C').Get(check.name + "\\WORK\\CHAIN.OUT"), std::nullopt);
-  EXPECT_EQ(boot.Drive('C').Get(check.name + "\\ZELK\\CHAIN.TXT"), door);
+  EXPECT_EQ(boot.Drive('C').Get(check.name + "\\ZELK\\CHAIN.TXT"),
+            testing_support::BoardFixture(check.board));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CheckRunTest, testing::ValuesIn(CheckRuns()),

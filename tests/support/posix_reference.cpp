@@ -1,6 +1,8 @@
 // The POSIX program in a fresh directory: the board ZELK/ and the node NODE/, apart.
 #include "support/posix_reference.h"
 
+#include <stdexcept>
+
 #include "e2e/e2e_support.h"
 
 namespace kvasdorn::testing_support {
@@ -47,7 +49,12 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 }  // namespace
 
-std::string AsDosCheckReport(const PosixOutcome& posix, const std::string& dos_board) {
+std::string DosCheckReport(const DosCheckRun& check) {
+  std::vector<std::string> before = {"--check"};
+  if (!check.letters.empty()) before.push_back("/" + check.letters);
+  const PosixOutcome posix = RunPosix(CheckOf(BoardFixture(check.board), before));
+  if (posix.status != 0) throw std::runtime_error("the POSIX check failed: " + posix.error);
+  const std::string dos_board = "\\" + check.name + "\\ZELK\\";
   std::string report = posix.output;
   ReplaceAll(report, "'" + posix.board + "'", dos_board);
   ReplaceAll(report, posix.board, dos_board);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/board_fixtures.h"
+
 namespace kvasdorn::testing_support {
 
 struct PosixInput {
@@ -29,9 +31,10 @@ struct PosixOutcome {
   std::string board;  // the parameter given, as the POSIX program names the board
 };
 
-// A check's report as the POSIX program writes it, in the words DOS uses: the board named
-// `dos_board`, the command in DOS's spelling.
-std::string AsDosCheckReport(const PosixOutcome& posix, const std::string& dos_board);
+// What the DOS program must show for the check `check`: the POSIX program's report on the
+// same door file, with the same letters, in the words DOS uses (the board as DOS names
+// it, the command in DOS's spelling). Throws when the POSIX check does not end with 0.
+std::string DosCheckReport(const DosCheckRun& check);
 
 inline PosixInput Board(std::optional<std::string> door, std::string after_parameter = "") {
   PosixInput input;
