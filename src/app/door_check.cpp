@@ -48,15 +48,13 @@ struct Reading {
   LineRecord last_line{};
 };
 
-Reading ReadDoorFile(ProcessState& process, RecordFile& file) {
-  Reading reading;
+void ReadDoorFile(ProcessState& process, RecordFile& file, Reading& reading) {
   OpenInput(process, file, locations::kOpenDoorIn);
   while (ReadNext(process, file, locations::kReadFirstLines) == kCallSucceeded) {
     if (++reading.lines == kSpeedLine) reading.speed_line = file.Record();
   }
   reading.last_line = file.Record();  // the end of the file left the last line there
   CloseFile(process, file, CloseKind::OrdinaryClose, locations::kCloseDoorIn);
-  return reading;
 }
 
 // The line ends as they stand in the file, line by line as the reading with L counts
@@ -360,8 +358,8 @@ void CheckDoorFile(ProcessState& process, const ProgramParameter& parameter) {
   RecordFile with_dos_ends(name.Chars(), true, LineEnds::Dos);
   RecordFile with_line_feed_ends(name.Chars(), true, LineEnds::LineFeed);
   DoorFileReadings readings;
-  readings.dos_ends = ReadDoorFile(process, with_dos_ends);
-  readings.line_feed_ends = ReadDoorFile(process, with_line_feed_ends);
+  ReadDoorFile(process, with_dos_ends, readings.dos_ends);
+  ReadDoorFile(process, with_line_feed_ends, readings.line_feed_ends);
   const LineEndScan ends = ScanLineEnds(process.dos, name.Chars());
   const Serving given = ServingLettersOf(process.options);
 
