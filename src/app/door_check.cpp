@@ -187,9 +187,20 @@ bool HoldsSpeed(const LineRecord& line) {
   return text == "KB" || (!text.empty() && text.front() >= '0' && text.front() <= '9');
 }
 
+// One of the eight speeds of the exit status table, written out: 19200 ... 300. Its
+// status names it by its first three characters; those of 1 to 3 have five digits,
+// those of 4 to 7 four, 300 three, all zeros after the three.
+bool IsTableSpeed(const LineRecord& line) {
+  const std::uint16_t status = SpeedExitStatus(line);
+  const std::size_t digits = status <= 3 ? 5 : status <= 7 ? 4 : 3;
+  const std::string_view text = RecordText(line);
+  return status < 9 && text.size() == digits &&
+         text.find_first_not_of('0', 3) == std::string_view::npos;
+}
+
 // The rules of the manuals' table: L where a lone LF ends a line; T for 30 lines;
-// K for a line 20 of "0"; S unless the last line repeats line 20, as ZELK's own does
-// (other boards end with a mask, a node number, the port settings).
+// K for a line 20 of "0"; S unless the last line is a speed, as ZELK's own door file
+// ends (other boards end with a mask, a node number, the port settings).
 Advice ChooseLetters(const DoorFileReadings& readings, const LineEndScan& ends) {
   Advice advice;
   if (ends.kinds[kLf].count > 0) advice.letters |= kL;
@@ -202,7 +213,7 @@ Advice ChooseLetters(const DoorFileReadings& readings, const LineEndScan& ends) 
   if (advice.refusal != Refusal::None) return advice;
   if (reading.lines < LinesNeeded(0)) advice.letters |= kT;
   if (RecordText(reading.speed_line) == "0") advice.letters |= kK;
-  if (reading.speed_line != reading.last_line) advice.letters |= kS;
+  if (!IsTableSpeed(reading.last_line)) advice.letters |= kS;
   return advice;
 }
 

@@ -90,18 +90,24 @@ TEST_P(BoardCheckTest, NamesLettersThatGiveTheTablesOutcome) {
     EXPECT_TRUE(use.starts_with("use: no letters serve: ")) << use;
     return;
   }
-  ASSERT_FALSE(advice.letters.empty());
-  EXPECT_EQ(use, "use: kvasdorn /" + advice.letters + " '" + Board() + "'");
+  const std::vector<std::string> letters =
+      advice.letters.empty() ? std::vector<std::string>{} : std::vector{"/" + advice.letters};
+  EXPECT_EQ(use, advice.letters.empty()
+                     ? "use: no letters needed"
+                     : "use: kvasdorn /" + advice.letters + " '" + Board() + "'");
 
   // The letters as the line gives them, typed as their own argument.
   const BoardRun expected = testing_support::RunOfTable(advice.board, advice.letters);
-  const RunResult run = Kvasdorn({"/" + advice.letters, Board()});
+  std::vector<std::string> arguments = letters;
+  arguments.push_back(Board());
+  const RunResult run = Kvasdorn(arguments);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_status, expected.status);
   EXPECT_TRUE(expected.replaced);
   EXPECT_EQ(ReadFile(DoorFile()), BoardFixture(expected.chain_out));
 
   // Asked again with those letters typed, the check says they are the ones.
+  if (advice.letters.empty()) return;
   WriteFile(DoorFile(), door);
   const RunResult again = Kvasdorn({"--check", "/" + advice.letters, Board()});
   EXPECT_EQ(UseLine(again.standard_output), use + " (the letters given)");
