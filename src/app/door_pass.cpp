@@ -45,11 +45,12 @@ void CopyRecord(ProcessState& process, DoorFiles& files, std::size_t length,
   StopProgram(process, locations::kStopShort);
 }
 
-}  // namespace
-
+// The lines a door file must have for a run to go on.
 int RequiredLines(const OptionLetters& options) {
   return OptionSet(options, kThirtyLinesSuffice) ? kThirtyLines : kCountedLines;
 }
+
+}  // namespace
 
 void NameDoorFile(const ProgramParameter& parameter, FixedField<kInputFileNameWidth>& name) {
   name.Append(parameter.Text());

@@ -12,9 +12,6 @@ inline constexpr int kSpeedLine = 20;
 inline constexpr int kCountedLines = 31;
 inline constexpr int kThirtyLines = 30;
 
-// The lines a door file must have for a run to go on: 31, or 30 with the option T.
-int RequiredLines(const OptionLetters& options);
-
 // The door file's name, as a run opens it: the parameter's text, then "CHAIN.TXT".
 void NameDoorFile(const ProgramParameter& parameter, FixedField<kInputFileNameWidth>& name);
 

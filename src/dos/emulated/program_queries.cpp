@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 13> kHelpLines = {
     "file of 30 lines suffices, L lines end in LF on reading and writing (no CR, no end mark),",
     "K a line 20 of 0 (a local logon) is written as KB. --check reads the door file, writes",
     "nothing and starts nothing: it shows the file's lines, line ends, line 20 and last line,",
-    "what a run with the letters given would do, and which letters serve (exit status 0).",
+    "what a run with the letters given would do, and which letters serve; status 0 once read.",
 };
 
 std::string HelpText(std::string_view manual, std::string_view line_end) {
