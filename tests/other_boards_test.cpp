@@ -3,9 +3,8 @@
 // each letter does on its own.
 #include <gtest/gtest.h>
 
-#include "sim/sim_interpreter.h"
-#include "sim/simulated_pc.h"
 #include "support/board_fixtures.h"
+#include "support/board_pc.h"
 #include "support/door_text.h"
 #include "support/row_name.h"
 
@@ -17,14 +16,11 @@ using ::kvasdorn::testing_support::PrintTo;
 using testing_support::AsChainOut;
 using testing_support::AsDosText;
 using testing_support::BoardFixture;
+using testing_support::BoardPc;
 using testing_support::BoardRun;
 using testing_support::DoorLines;
 using testing_support::kShortDoorMessages;
 using testing_support::WithSpeed;
-
-constexpr const char* kInterpreter = "C:\\COMMAND.COM";
-constexpr const char* kDoorFile = "C:\\ZELK\\CHAIN.TXT";
-constexpr const char* kChainOut = "C:\\WORK\\CHAIN.OUT";
 
 // A board and the letters, typed in one of the two ways the option group is taken.
 struct LetteredRun {
@@ -45,26 +41,6 @@ std::vector<LetteredRun> LetteredRuns() {
   }
   return runs;
 }
-
-class BoardPc {
- public:
-  BoardPc() {
-    pc_.SetEnvironment({"PATH=C:\\DOS", std::string("COMSPEC=") + kInterpreter});
-    pc_.Disk().SetCurrentDirectory('C', "\\WORK");
-    pc_.InstallProgram(kInterpreter, sim::CommandInterpreter());
-  }
-  int Run(const std::string& tail, const std::string& door) {
-    pc_.Disk().AddFile(kDoorFile, door);
-    pc_.SetCommandTail(tail);
-    return pc_.RunProgram();
-  }
-  sim::SimulatedPc& Pc() { return pc_; }
-  std::string ChainOut() { return pc_.Disk().File(kChainOut).value_or("<none>"); }
-  std::string Door() { return pc_.Disk().File(kDoorFile).value_or("<none>"); }
-
- private:
-  sim::SimulatedPc pc_;
-};
 
 class OtherBoardTest : public testing::TestWithParam<LetteredRun> {};
 
@@ -147,6 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string(40, 'z') + "\n",
                    0, "A\nB\nC\nD\nx\n" + std::string(28, 'y') + "\n" + std::string(40, 'z') + "\n",
                    false},
+        LetterCase{"ZeroWithoutLocalLogonLetter", " \\ZELK\\", Door(33, "0", "1200"), 7,
+                   Fixed(33, "0", "1200"), true},
+        LetterCase{"LocalLogonLetter", "/K \\ZELK\\", Door(33, "0", "1200"), 7,
+                   AsChainOut(WithSpeed(DoorLines(33, "0", "1200"), "KB")), true},
+        LetterCase{"LocalLogonLetterWithSpeedFromLineTwenty", " /sk \\ZELK\\",
+                   Door(33, "0", "1200"), 9,
+                   AsChainOut(WithSpeed(DoorLines(33, "0", "1200"), "KB")), true},
+        LetterCase{"LocalLogonLetterLeavesOtherZeros", "/K \\ZELK\\", Door(33, "00", "1200"), 7,
+                   Fixed(33, "00", "1200"), true},
+        LetterCase{"LocalLogonLetterLeavesSpeeds", "/K \\ZELK\\", Door(33, "2400", "1200"), 7,
+                   Kept(33, "2400", "1200"), true},
         LetterCase{"OtherLettersChangeNothing", "/ABX \\ZELK\\", Door(33, "38400", "1200"), 7,
                    Fixed(33, "38400", "1200"), true},
         LetterCase{"OtherLettersAsOwnWordChangeNothing", " /QZ \\ZELK\\", Door(30, "38400", "8N1"),

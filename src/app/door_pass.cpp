@@ -13,12 +13,11 @@ namespace kvasdorn {
 namespace {
 
 constexpr std::string_view kDoorFileName = "CHAIN.TXT";
-constexpr int kCountedLines = 31;
-constexpr int kThirtyLines = 30;
-constexpr int kSpeedLine = 20;
 constexpr std::array<std::string_view, 6> kAcceptedSpeeds = {"300",  "1200", "2400",
                                                              "4800", "9600", "KB"};
 constexpr std::string_view kReplacementSpeed = "9600";
+constexpr std::string_view kLocalLogonZero = "0";
+constexpr std::string_view kLocalLogon = "KB";
 
 LineRecord PaddedRecord(std::string_view value) {
   LineRecord record;
@@ -46,9 +45,24 @@ void CopyRecord(ProcessState& process, DoorFiles& files, std::size_t length,
   StopProgram(process, locations::kStopShort);
 }
 
+// The lines a door file must have for a run to go on.
+int RequiredLines(const OptionLetters& options) {
+  return OptionSet(options, kThirtyLinesSuffice) ? kThirtyLines : kCountedLines;
+}
+
 }  // namespace
 
-void FixSpeedLine(LineRecord& record) {
+void NameDoorFile(const ProgramParameter& parameter, FixedField<kInputFileNameWidth>& name) {
+  name.Append(parameter.Text());
+  name.Append(kDoorFileName);
+  name.Append(std::string_view("\0", 1));
+}
+
+void FixSpeedLine(LineRecord& record, const OptionLetters& options) {
+  if (OptionSet(options, kLocalLogonAsZero) && record == PaddedRecord(kLocalLogonZero)) {
+    record = PaddedRecord(kLocalLogon);
+    return;
+  }
   const bool accepted =
       std::any_of(kAcceptedSpeeds.begin(), kAcceptedSpeeds.end(),
                   [&record](std::string_view speed) { return record == PaddedRecord(speed); });
@@ -56,14 +70,11 @@ void FixSpeedLine(LineRecord& record) {
 }
 
 void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, DoorFiles& files) {
-  files.input_file_name.Append(parameter.Text());
-  files.input_file_name.Append(kDoorFileName);
-  files.input_file_name.Append(std::string_view("\0", 1));
+  NameDoorFile(parameter, files.input_file_name);
   OpenInput(process, files.door_in, locations::kOpenDoorIn);
   OpenOutput(process, files.door_out, locations::kOpenDoorOut);
 
-  const int required_lines =
-      OptionSet(process.options, kThirtyLinesSuffice) ? kThirtyLines : kCountedLines;
+  const int required_lines = RequiredLines(process.options);
   for (int line_number = 1; line_number <= kCountedLines; ++line_number) {
     const CallStatus read = ReadNext(process, files.door_in, locations::kReadFirstLines);
     if (ReachedEndOfFile(read, files.door_in)) {
@@ -73,7 +84,7 @@ void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, D
     std::size_t length = files.door_in.LineLength();
     if (line_number == kSpeedLine) {
       files.speed_line_as_read = files.door_in.Record();
-      FixSpeedLine(files.door_in.RecordToChange());
+      FixSpeedLine(files.door_in.RecordToChange(), process.options);
       length = kRecordLength;  // the fixed speed may be longer than what was read
     }
     CopyRecord(process, files, length, locations::kWriteFirstLines);

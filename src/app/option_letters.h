@@ -16,6 +16,8 @@ inline constexpr char kSpeedFromLineTwenty = 'S';
 inline constexpr char kThirtyLinesSuffice = 'T';
 // LF line ends, on reading and on writing.
 inline constexpr char kLineFeedEnds = 'L';
+// A line 20 of "0", a local logon on boards that write no KB, is written as KB.
+inline constexpr char kLocalLogonAsZero = 'K';
 
 inline bool OptionSet(const OptionLetters& options, char letter) {
   return options[static_cast<std::size_t>(letter - 'A')];

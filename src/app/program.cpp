@@ -1,6 +1,7 @@
 // The main procedure: start-up, the parameter check, the pass and the installing.
 #include "app/program.h"
 
+#include "app/door_check.h"
 #include "app/door_files.h"
 #include "app/door_pass.h"
 #include "app/install_result.h"
@@ -24,6 +25,7 @@ void RunProgram(ProcessState& process) {
     ShowText(process, kUsageMessage, true, locations::kShowUsage);
     StopProgram(process, locations::kStopAfterUsage);
   }
+  if (process.door_check) CheckDoorFile(process, parameter);
   DoorFiles files(DoorLineEnds(process.options));
   RewriteDoorFile(process, parameter, files);
   InstallResult(process, files);

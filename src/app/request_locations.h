@@ -24,5 +24,8 @@ inline constexpr RequestLocation kCloseDoorOut{0x00BA};
 inline constexpr RequestLocation kCheckCopyRoom{0x00C2};
 inline constexpr RequestLocation kRunCopy{0x00C8};
 inline constexpr RequestLocation kStopAtEnd{0x00E0};
+// The door file's check; its opens, reads and closes are those of a run.
+inline constexpr RequestLocation kShowCheck{0x0100};
+inline constexpr RequestLocation kStopAfterCheck{0x0108};
 
 }  // namespace kvasdorn::locations

@@ -1,6 +1,7 @@
 // Start-up, in the order DOS programs of this kind have always done it.
 #include "app/start_up.h"
 
+#include "app/door_check.h"
 #include "app/request_locations.h"
 #include "process/console.h"
 #include "process/termination.h"
@@ -15,8 +16,9 @@ ProgramParameter StartUp(ProcessState& process) {
     AbortProgram(process, "QV: DOS 2.0 required", nullptr, locations::kStartUp);
   }
   process.dos.ResizeProgramBlock();
-  const ProgramParameter parameter =
-      FormProgramParameter(process.dos.CommandTail(), process.options);
+  std::span<const std::uint8_t> tail = process.dos.CommandTail();
+  process.door_check = TakeCheckRequest(tail, process.options);
+  const ProgramParameter parameter = FormProgramParameter(tail, process.options);
   InstallTraps(process);
   TakeConsoleMemory(process, locations::kStartUp);
   return parameter;

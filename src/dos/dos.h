@@ -133,6 +133,14 @@ struct ScreenMemory {
   std::uint8_t console_attribute = 0x07;  // the attribute the system console writes with
 };
 
+// How a user of the host types the program's command line, for the program to show
+// one: its name, and the quote around a board directory that keeps the backslashes from
+// the shell (none where the shell leaves them alone).
+struct CommandSpelling {
+  std::string_view program = "KVASDORN";
+  std::string_view quote;
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -154,6 +162,8 @@ class Dos {
   // Bytes between the current stack position and the base of the stack segment.
   virtual std::size_t StackRoom() = 0;
   [[noreturn]] virtual void Terminate(std::uint8_t return_code) = 0;  // 4Ch
+  // Not a DOS call: DOS's own spelling unless the host has a shell of its own.
+  virtual CommandSpelling Spelling() { return {}; }
 
   // --- Files ---
   virtual std::uint8_t GetCurrentDrive() = 0;  // 19h; 0 is A:

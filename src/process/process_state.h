@@ -32,6 +32,7 @@ struct ProcessState {
   bool fatal_mark = false;
   SavedTraps saved_traps;
   std::bitset<26> options;  // set by an option group; app/option_letters.h reads them
+  bool door_check = false;  // the tail asked for the door file's check (app/door_check.h)
 };
 
 }  // namespace kvasdorn

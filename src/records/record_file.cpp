@@ -165,6 +165,9 @@ FileStatus AbandonOpenFile(dos::Dos& dos, dos::Handle handle, Block& block, File
 
 }  // namespace
 
+RecordFile::RecordFile(std::span<const char> name_field, bool abort_on_error, LineEnds line_ends)
+    : name_field_(name_field), abort_on_error_(abort_on_error), line_ends_(line_ends) {}
+
 // --- The work of the five operations ---
 
 // What both opens do first: the state check, the registration at the first attempt, the

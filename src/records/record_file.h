@@ -27,9 +27,9 @@ inline constexpr std::size_t kBlockSize = 1024;
 class RecordFile final : public RegisteredFile {
  public:
   // `name_field` is read at each open and must outlive the file.
+  // Out of line: each file's members take more code to set up than a call.
   RecordFile(std::span<const char> name_field, bool abort_on_error,
-             LineEnds line_ends = LineEnds::Dos)
-      : name_field_(name_field), abort_on_error_(abort_on_error), line_ends_(line_ends) {}
+             LineEnds line_ends = LineEnds::Dos);
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 

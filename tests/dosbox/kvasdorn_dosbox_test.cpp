@@ -206,6 +206,9 @@ std::string OtherBoardCommand(const OtherBoardRun& other) {
   return Kvasdorn("/" + other.run.letters + " " + board);
 }
 
+using CheckRun = testing_support::DosCheckRun;
+std::vector<CheckRun> CheckRuns() { return testing_support::DosCheckRuns(); }
+
 struct Suite {
   std::string unavailable;
   std::string failure;
@@ -249,6 +252,16 @@ void Prepare(Suite& suite) {
     run.PutFile(home + "/ZELK/CHAIN.TXT", testing_support::BoardFixture(other.run.board));
     run.MakeDirectory(home + "/WORK");
     run.Add({other.name, DosDirectory(home + "/WORK"), {}, OtherBoardCommand(other), {}});
+  }
+  for (const CheckRun& check : CheckRuns()) {
+    const std::string home = "C/" + check.name;
+    run.PutFile(home + "/ZELK/CHAIN.TXT", testing_support::BoardFixture(check.board));
+    run.MakeDirectory(home + "/WORK");
+    run.Add({check.name,
+             DosDirectory(home + "/WORK"),
+             {},
+             "C:\\KVASDORN.COM" + testing_support::DosCheckTail(check),
+             {}});
   }
   run.PutFile("C/READONLY/ZELK/CHAIN.TXT", kReadOnlyDoor);
   suite.read_only = run.MakeReadOnly("C/READONLY/ZELK/CHAIN.TXT");
@@ -410,6 +423,21 @@ TEST_P(RedirectedCompleteRunTest, BlankBeforeRedirectionChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, RedirectedCompleteRunTest,
                          testing::ValuesIn(RedirectedCompleteRuns()),
+                         ::kvasdorn::testing_support::RowName());
+
+class CheckRunTest : public KvasdornDosboxTest, public testing::WithParamInterface<CheckRun> {};
+
+TEST_P(CheckRunTest, ShowsWhatPosixReportsAndTouchesNothing) {
+  const CheckRun& check = GetParam();
+  const CaseOutcome outcome = Run().Outcome(check.name);
+  EXPECT_EQ(outcome.status, "0");
+  ExpectScreen(outcome, testing_support::DosCheckReport(check));
+  EXPECT_EQ(DosFile("C/" + check.name + "/WORK/CHAIN.OUT"), std::nullopt);
+  EXPECT_EQ(DosFile("C/" + check.name + "/ZELK/CHAIN.TXT"),
+            testing_support::BoardFixture(check.board));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CheckRunTest, testing::ValuesIn(CheckRuns()),
                          ::kvasdorn::testing_support::RowName());
 
 class OtherBoardTest : public KvasdornDosboxTest,

@@ -1,5 +1,6 @@
 // The door files of other boards through the built binaries, with the option letters
-// typed as a shell user types them: the runs of tests/fixtures/boards/expected.txt.
+// typed as a shell user types them: the runs of tests/fixtures/boards/expected.txt, and
+// the door file's check on each board, whose letters then give the table's outcome.
 #include <gtest/gtest.h>
 
 #include "e2e/e2e_support.h"
@@ -9,6 +10,7 @@
 namespace kvasdorn::e2e {
 namespace {
 
+using testing_support::BoardAdvice;
 using testing_support::BoardFixture;
 using testing_support::BoardRun;
 
@@ -61,6 +63,67 @@ TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(LetteredRuns()),
                          ::kvasdorn::testing_support::RowName());
+
+// The report's "use:" line, without its line end.
+std::string UseLine(const std::string& report) {
+  const std::size_t at = report.find("\r\nuse: ");
+  if (at == std::string::npos) return "<none>";
+  return report.substr(at + 2, report.find("\r\n", at + 2) - at - 2);
+}
+
+class BoardCheckTest : public BoardTest, public testing::WithParamInterface<BoardAdvice> {};
+
+TEST_P(BoardCheckTest, NamesLettersThatGiveTheTablesOutcome) {
+  const BoardAdvice& advice = GetParam();
+  const std::string door = BoardFixture(advice.board);
+  WriteFile(DoorFile(), door);
+  const RunResult check = Kvasdorn({"--check", Board()});
+  ASSERT_TRUE(check.exited);
+  EXPECT_EQ(check.exit_status, 0);
+  EXPECT_EQ(check.standard_error, "");
+  EXPECT_TRUE(check.standard_output.starts_with("door file: " + Board() + "CHAIN.TXT\r\n"));
+  const std::string use = UseLine(check.standard_output);
+  EXPECT_EQ(ReadFile(DoorFile()), door);
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+  EXPECT_TRUE(ListDirectory(Node()).empty());
+  if (!advice.served) {
+    EXPECT_TRUE(use.starts_with("use: no letters serve: ")) << use;
+    return;
+  }
+  const std::vector<std::string> letters =
+      advice.letters.empty() ? std::vector<std::string>{} : std::vector{"/" + advice.letters};
+  EXPECT_EQ(use, advice.letters.empty()
+                     ? "use: no letters needed"
+                     : "use: kvasdorn /" + advice.letters + " '" + Board() + "'");
+
+  // The letters as the line gives them, typed as their own argument.
+  const BoardRun expected = testing_support::RunOfTable(advice.board, advice.letters);
+  std::vector<std::string> arguments = letters;
+  arguments.push_back(Board());
+  const RunResult run = Kvasdorn(arguments);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, expected.status);
+  EXPECT_TRUE(expected.replaced);
+  EXPECT_EQ(ReadFile(DoorFile()), BoardFixture(expected.chain_out));
+
+  // Asked again with those letters typed, the check says they are the ones.
+  if (advice.letters.empty()) return;
+  WriteFile(DoorFile(), door);
+  const RunResult again = Kvasdorn({"--check", "/" + advice.letters, Board()});
+  EXPECT_EQ(UseLine(again.standard_output), use + " (the letters given)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, BoardCheckTest, testing::ValuesIn(testing_support::BoardAdvices()),
+                         ::kvasdorn::testing_support::RowName());
+
+TEST_F(BoardTest, CheckOfAMissingDoorFileEndsAsARunDoes) {
+  const RunResult check = Kvasdorn({"--check", Board("NONE")});
+  const RunResult run = Kvasdorn({Board("NONE")});
+  ASSERT_TRUE(check.exited && run.exited);
+  EXPECT_EQ(check.exit_status, 99);
+  EXPECT_EQ(check.standard_error, run.standard_error);
+  EXPECT_EQ(check.standard_output, run.standard_output);
+}
 
 }  // namespace
 }  // namespace kvasdorn::e2e

@@ -480,6 +480,10 @@ std::string OtherBoardCommand(const OtherBoardRun& other) {
   return Kvasdorn("/" + other.run.letters + " " + OtherBoardDirectory(other));
 }
 
+// The door file's check of each board, asked with "/?".
+using CheckRun = testing_support::DosCheckRun;
+std::vector<CheckRun> CheckRuns() { return testing_support::DosCheckRuns(); }
+
 void PrepareBoards(Suite& suite) {
   suite.boards = std::make_unique<QemuBoot>(kMainConfig);
   FatImage& c = suite.boards->Drive('C');
@@ -488,6 +492,12 @@ void PrepareBoards(Suite& suite) {
     c.MakeDirectory(other.name + "\\WORK");
     suite.boards->Add(
         Case(other.name, "C:\\" + other.name + "\\WORK", {}, OtherBoardCommand(other), {}));
+  }
+  for (const CheckRun& check : CheckRuns()) {
+    c.Put(check.name + "\\ZELK\\CHAIN.TXT", testing_support::BoardFixture(check.board));
+    c.MakeDirectory(check.name + "\\WORK");
+    suite.boards->Add(Case(check.name, "C:\\" + check.name + "\\WORK", {},
+                           std::string(kKvasdorn) + testing_support::DosCheckTail(check), {}));
   }
 }
 
@@ -600,6 +610,22 @@ TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(OtherBoardRuns()),
+                         ::kvasdorn::testing_support::RowName());
+
+class CheckRunTest : public KvasdornQemuTest, public testing::WithParamInterface<CheckRun> {};
+
+TEST_P(CheckRunTest, ShowsWhatPosixReportsAndTouchesNothing) {
+  const CheckRun& check = GetParam();
+  QemuBoot& boot = *TheSuite().boards;
+  const CaseOutcome outcome = boot.Outcome(check.name);
+  EXPECT_EQ(outcome.status, "0");
+  ExpectScreen(outcome, testing_support::DosCheckReport(check));
+  EXPECT_EQ(boot.Drive('C').Get(check.name + "\\WORK\\CHAIN.OUT"), std::nullopt);
+  EXPECT_EQ(boot.Drive('C').Get(check.name + "\\ZELK\\CHAIN.TXT"),
+            testing_support::BoardFixture(check.board));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CheckRunTest, testing::ValuesIn(CheckRuns()),
                          ::kvasdorn::testing_support::RowName());
 
 class CompleteRunTest : public KvasdornQemuTest, public testing::WithParamInterface<CompleteRun> {};

@@ -10,6 +10,8 @@ namespace kvasdorn::testing_support {
 namespace {
 
 constexpr std::string_view kTable = "expected.txt";
+constexpr std::string_view kAdviceTable = "check.txt";
+constexpr std::string_view kNoneServe = "none";
 constexpr std::string_view kNoLetters = "-";
 constexpr std::string_view kReplaced = "replaced";
 constexpr std::string_view kKept = "kept";
@@ -34,16 +36,62 @@ BoardRun ParseRow(const std::string& line) {
   return run;
 }
 
+// The lines of a table of this directory that are rows.
+std::vector<std::string> TableRows(std::string_view table) {
+  std::istringstream lines(BoardFixture(table));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.front() != '#') rows.push_back(line);
+  }
+  if (rows.empty()) throw std::runtime_error(std::string(table) + " holds no row");
+  return rows;
+}
+
+BoardAdvice ParseAdvice(const std::string& line) {
+  std::istringstream fields(line);
+  BoardAdvice advice;
+  if (!(fields >> advice.board >> advice.letters)) {
+    throw std::runtime_error("a row of the check's table that says nothing clear: " + line);
+  }
+  advice.name = Stem(advice.board);
+  advice.served = advice.letters != kNoneServe;
+  if (advice.letters == kNoLetters || !advice.served) advice.letters.clear();
+  return advice;
+}
+
 }  // namespace
 
-std::vector<BoardRun> BoardRuns() {
-  std::istringstream table(BoardFixture(kTable));
-  std::vector<BoardRun> runs;
-  for (std::string line; std::getline(table, line);) {
-    if (line.empty() || line.front() == '#') continue;
-    runs.push_back(ParseRow(line));
+std::vector<BoardAdvice> BoardAdvices() {
+  std::vector<BoardAdvice> advices;
+  for (const std::string& row : TableRows(kAdviceTable)) advices.push_back(ParseAdvice(row));
+  return advices;
+}
+
+std::vector<DosCheckRun> DosCheckRuns() {
+  std::vector<DosCheckRun> runs;
+  for (const BoardAdvice& advice : BoardAdvices()) {
+    runs.push_back({"CHK" + std::to_string(runs.size() + 1), advice.board, ""});
   }
-  if (runs.empty()) throw std::runtime_error("the board table holds no run");
+  runs.push_back({"CHKST", "zelk37_lf.txt", "ST"});
+  return runs;
+}
+
+std::string DosCheckTail(const DosCheckRun& check) {
+  const std::string board = "\\" + check.name + "\\ZELK\\";
+  if (check.letters.empty()) return " /? " + board;
+  return "/?" + check.letters + " " + board;
+}
+
+BoardRun RunOfTable(const std::string& board, const std::string& letters) {
+  for (const BoardRun& run : BoardRuns()) {
+    if (run.board == board && run.letters == letters) return run;
+  }
+  throw std::runtime_error("no run of " + board + " with '" + letters + "' in the table");
+}
+
+std::vector<BoardRun> BoardRuns() {
+  std::vector<BoardRun> runs;
+  for (const std::string& row : TableRows(kTable)) runs.push_back(ParseRow(row));
   return runs;
 }
 

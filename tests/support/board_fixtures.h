@@ -31,6 +31,30 @@ struct DosBoardRun {
 };
 std::vector<DosBoardRun> DosBoardRuns();
 
+// One row of tests/fixtures/boards/check.txt: what the door file's check advises.
+struct BoardAdvice {
+  std::string name;  // the board, as a test's name
+  std::string board;
+  std::string letters;  // empty for none needed
+  bool served = true;   // else the check says that no letters serve
+};
+std::vector<BoardAdvice> BoardAdvices();
+
+// The door file's check of each board as the DOS suites ask for it, in a directory of its
+// own: CHK and the board's number, asked as a DOS user asks (KVASDORN /? \CHK1\ZELK\);
+// and CHKST, a board checked with ST joined to the question (KVASDORN/?ST \CHKST\ZELK\).
+struct DosCheckRun {
+  std::string name;
+  std::string board;
+  std::string letters;
+};
+std::vector<DosCheckRun> DosCheckRuns();
+// What follows the program's name on the command line.
+std::string DosCheckTail(const DosCheckRun& check);
+
+// The row of the runs' table for `board` run with `letters`; throws when there is none.
+BoardRun RunOfTable(const std::string& board, const std::string& letters);
+
 // The bytes of a file of tests/fixtures/boards. Throws when it cannot be read.
 std::string BoardFixture(std::string_view file);
 

@@ -5,12 +5,16 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "support/board_fixtures.h"
 
 namespace kvasdorn::testing_support {
 
 struct PosixInput {
   std::optional<std::string> door;  // none: the board directory is missing
   bool parameter = true;
+  std::vector<std::string> before_parameter;  // arguments before it: "--check", "/ST"
   std::string after_parameter;           // what the DOS shell leaves after it (" " before a ">")
   std::optional<std::string> chain_out;  // already in the working directory
   bool comspec = true;
@@ -24,7 +28,13 @@ struct PosixOutcome {
   std::string error;
   std::optional<std::string> chain_out;
   std::optional<std::string> door;
+  std::string board;  // the parameter given, as the POSIX program names the board
 };
+
+// What the DOS program must show for the check `check`: the POSIX program's report on the
+// same door file, with the same letters, in the words DOS uses (the board as DOS names
+// it, the command in DOS's spelling). Throws when the POSIX check does not end with 0.
+std::string DosCheckReport(const DosCheckRun& check);
 
 inline PosixInput Board(std::optional<std::string> door, std::string after_parameter = "") {
   PosixInput input;
@@ -44,6 +54,13 @@ inline PosixInput NoParameter() {
 inline PosixInput WithChainOut(std::string door, std::string chain_out) {
   PosixInput input = Board(std::move(door));
   input.chain_out = std::move(chain_out);
+  return input;
+}
+
+// The board for the door file's check, with the arguments before it.
+inline PosixInput CheckOf(std::string door, std::vector<std::string> before) {
+  PosixInput input = Board(std::move(door));
+  input.before_parameter = std::move(before);
   return input;
 }
 

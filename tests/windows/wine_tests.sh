@@ -481,6 +481,46 @@ while read -r board letters want_status door chain_out; do
     "$chain_out" run_cmd " /$letters \\ZELK\\"
 done <"$boards/expected.txt"
 
+# The door file's check on each board (tests/fixtures/boards/check.txt): the letters its
+# last line names in Windows' spelling, nothing written, nothing started.
+expect_use_line() {
+  local use
+  use=$(tr -d '\r' <"$scratch/stdout" | sed -n 's/^use: //p')
+  [ "$use" = "$1" ] || problem "use line '$use', expected '$1'"
+}
+
+check_case() {
+  local name=$1 board=$2 want_use=$3
+  shift 3
+  begin_case_on_c "$name"
+  cp "$boards/$board" "$drive_c/ZELK/CHAIN.TXT"
+  "$@"
+  expect_status 0
+  expect_use_line "$want_use"
+  expect_file "$drive_c/ZELK/CHAIN.TXT" "$boards/$board"
+  expect_names "$case_dir" ""
+  expect_no_report
+  end_case
+}
+
+while read -r board letters; do
+  case $board in '' | '#'*) continue ;; esac
+  case $letters in
+    -) want_use='no letters needed' ;;
+    none) want_use='no letters serve: line 20 holds no speed; do not run kvasdorn for this board' ;;
+    *) want_use="kvasdorn /$letters \\ZELK\\" ;;
+  esac
+  check_case "check_${board%.txt}" "$board" "$want_use" run --check '\ZELK\'
+done <"$boards/check.txt"
+# A blank after the board: Wine quotes cmd's line for it and doubles a backslash that
+# would stand before the closing quote; the program drops blanks at the end.
+check_case check_letters_typed_through_cmd zelk37_lf.txt \
+  'kvasdorn /SL \ZELK\ (not the letters given)' run_cmd ' --check /ST \ZELK\ '
+check_case check_as_dos_asks_through_cmd thirty_crlf.txt 'kvasdorn /ST \ZELK\' \
+  run_cmd ' /? \ZELK\ '
+check_case check_letters_joined_to_the_question local_zero30.txt \
+  'kvasdorn /STK \ZELK\ (the letters given)' run_line 'KVASDORN/?STK \ZELK\'
+
 if [ "$(id -u)" -eq 0 ]; then
   echo "note: permission cases left out: as root, Wine lets read-only files be written"
 fi

@@ -14,8 +14,9 @@ constexpr std::string_view kVersionQuery = "--version";
 constexpr std::size_t kLongestQuery = std::max(kHelpQuery.size(), kVersionQuery.size());
 constexpr std::string_view kVersion = KVASDORN_VERSION;
 
-constexpr std::array<std::string_view, 9> kHelpLines = {
+constexpr std::array<std::string_view, 13> kHelpLines = {
     "Usage: kvasdorn BOARD-DIRECTORY\\",
+    "   or: kvasdorn --check [/LETTERS] BOARD-DIRECTORY\\",
     "Corrects the door file CHAIN.TXT of a ZELK board in BOARD-DIRECTORY (written with its",
     "trailing backslash): writes CHAIN.OUT in the working directory with the connection",
     "speed on line 20 made one that doors accept, has the command interpreter that COMSPEC",
@@ -23,7 +24,10 @@ constexpr std::array<std::string_view, 9> kHelpLines = {
     "(1 to 9; 0 for a short door file or a missing parameter; 99 when it stops on a failure).",
     "Door files of other boards take option letters after a slash, before BOARD-DIRECTORY\\",
     "(kvasdorn /ST ...): S the exit status from line 20 instead of the last line, T a door",
-    "file of 30 lines suffices, L lines end in LF on reading and writing (no CR, no end mark).",
+    "file of 30 lines suffices, L lines end in LF on reading and writing (no CR, no end mark),",
+    "K a line 20 of 0 (a local logon) is written as KB. --check reads the door file, writes",
+    "nothing and starts nothing: it shows the file's lines, line ends, line 20 and last line,",
+    "what a run with the letters given would do, and which letters serve; status 0 once read.",
 };
 
 std::string HelpText(std::string_view manual, std::string_view line_end) {

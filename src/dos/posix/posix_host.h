@@ -52,6 +52,7 @@ class PosixHost final : public emulated::EmulatedDos {
 
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
+  CommandSpelling Spelling() override { return {"kvasdorn", "'"}; }
 
   std::uint8_t GetCurrentDrive() override;
   Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) override;

@@ -21,6 +21,7 @@ class WindowsHost final : public emulated::EmulatedDos {
   // The process (windows_host.cpp).
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
+  CommandSpelling Spelling() override { return {"kvasdorn", ""}; }
 
   // Files (windows_files.cpp).
   std::uint8_t GetCurrentDrive() override;
