@@ -248,6 +248,17 @@ std::uint16_t NativeHost::FreeMemory(MemoryBlock block) {
   return result.carry ? Low16(result.eax) : 0;
 }
 
+// Reached with far copies, the block may lie anywhere, a hole below the program included.
+Outcome<std::uint16_t> NativeHost::AllocateEnvironmentCopy(std::uint16_t paragraphs) {
+  return AllocateBlock(paragraphs);
+}
+
+void NativeHost::WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
+                                      std::span<const std::uint8_t> bytes) {
+  kvasdorn_far_copy_out(segment, static_cast<std::uint32_t>(offset), bytes.data(),
+                        static_cast<std::uint32_t>(bytes.size()));
+}
+
 std::span<const std::uint8_t> NativeHost::CommandTail() {
   const std::uint8_t* const tail =
       reinterpret_cast<const std::uint8_t*>(std::uintptr_t{kPspCommandTail});

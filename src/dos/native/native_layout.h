@@ -33,9 +33,6 @@ inline constexpr std::uint16_t kBiosLastRow = 0x0084;
 std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
                                                std::uint16_t program_segment, std::uint32_t bytes);
 
-// DOS lets an environment grow to 32 KiB.
-inline constexpr std::size_t kLargestEnvironment = 0x8000;
-
 // How far the environment block may be read: its memory block's size, which the memory
 // control block in the paragraph before it gives when that is one ('M' or 'Z'), but never
 // past 32 KiB.
