@@ -266,6 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeEnvironmentCase{"NoneIn31KiB", Variables(31 * 1024), ""}),
     ::kvasdorn::testing_support::RowName());
 
+// A block that ends inside the COMSPEC entry, before its zero byte, names no interpreter:
+// the search reads nothing past the block.
+TEST(ComspecSearchBlockEndTest, EntryCutByTheBlocksEndIsNone) {
+  using namespace std::string_literals;
+  for (const std::string& block :
+       {"COMSPEC=C:\\COMMAND.COM"s, "A=1\0COMSPEC=C:\\"s, "COMSPEC="s, "A=1\0COMSP"s}) {
+    sim::SimulatedPc pc;
+    pc.SetEnvironmentBlock(block);
+    EXPECT_FALSE(FindInterpreterPath(pc)) << testing::PrintToString(block);
+    EXPECT_LE(pc.EnvironmentRead(), block.size());
+  }
+}
+
 // The environment stays where the host keeps it: the search takes in no more of it than
 // the beginning of the entry it wants.
 TEST(ComspecSearchReachTest, ReadsNoFurtherThanTheEntryFound) {

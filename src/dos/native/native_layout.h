@@ -33,10 +33,11 @@ inline constexpr std::uint16_t kBiosLastRow = 0x0084;
 std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
                                                std::uint16_t program_segment, std::uint32_t bytes);
 
-// How far the environment block may be read: its memory block's size, which the memory
-// control block in the paragraph before it gives when that is one ('M' or 'Z'), but never
-// past 32 KiB.
-std::size_t EnvironmentReach(std::uint8_t block_mark, std::uint16_t block_paragraphs);
+// How far the environment block at `segment` may be read: its memory block's size, which
+// the memory control block in the paragraph before it gives when that is one ('M' or 'Z'),
+// but never past 32 KiB. Segment 0 in the PSP is no environment at all: nothing is read.
+std::size_t EnvironmentReach(std::uint16_t segment, std::uint8_t block_mark,
+                             std::uint16_t block_paragraphs);
 
 // The unopened file control block that EXEC hands a child, and the fields that function
 // 29h leaves in one.
