@@ -52,9 +52,9 @@ std::size_t WalkCopy(dos::Dos& dos, CopyTarget target) {
     std::size_t length = 0;
     bool whole = false;
     for (;;) {
-      const std::uint8_t* const end = std::find(window.data(), window.data() + got, kEntryEnd);
-      whole = end != window.data() + got;
-      const auto part = static_cast<std::size_t>(end - window.data());
+      std::size_t part = 0;
+      while (part < got && window[part] != kEntryEnd) ++part;
+      whole = part < got;
       if (!copy_command) target.Put(to + length, window.data(), part + (whole ? 1 : 0));
       length += part;
       if (whole || got < window.size()) break;
