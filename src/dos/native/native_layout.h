@@ -28,6 +28,17 @@ inline constexpr std::uint16_t kBiosColumns = 0x004A;
 inline constexpr std::uint16_t kBiosPageStart = 0x004E;
 inline constexpr std::uint16_t kBiosLastRow = 0x0084;
 
+// The EXEC parameter block of function 4Bh, 00h, as DOS reads it.
+struct [[gnu::packed]] ExecBlockLayout {
+  std::uint16_t environment_segment;
+  std::uint16_t tail_offset;
+  std::uint16_t tail_segment;
+  std::uint16_t first_fcb_offset;
+  std::uint16_t first_fcb_segment;
+  std::uint16_t second_fcb_offset;
+  std::uint16_t second_fcb_segment;
+};
+
 // Where a block of `bytes` at `block_segment` lies in the program's segment, or nothing
 // when a near pointer cannot reach all of it.
 std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,

@@ -17,23 +17,18 @@ using kvasdorn::dos::native::OwnRegisters;
 using kvasdorn::dos::native::ProgramSegment;
 using kvasdorn::dos::native::Registers;
 
-constexpr std::uint16_t kParagraphsPerKib = 64;
-constexpr std::uint16_t kBlockSizeInArena = 3;
+using kvasdorn::dos::native::kParagraphBytes;
+using kvasdorn::dos::native::kPspEnvironmentSegment;
+using kvasdorn::qemu_tools::kBlockSizeInArena;
+using kvasdorn::qemu_tools::kParagraphsPerKib;
 constexpr std::uint16_t kPspFirstFcb = 0x5C;
 constexpr std::uint16_t kPspSecondFcb = 0x6C;
 constexpr std::uint16_t kPspParentStack = 0x2E;
-constexpr std::uint16_t kPspEnvironment = 0x2C;
 constexpr std::size_t kFillEntries = 150;  // each side of COPYCMD in B and T: 101 bytes each
 
-// The parameter block of 4B00h and 4B01h; the last two words are 4B01h's answer.
+// The parameter block of 4B00h and 4B01h, with 4B01h's answer after it.
 struct [[gnu::packed]] ExecBlock {
-  std::uint16_t environment;
-  std::uint16_t tail_offset;
-  std::uint16_t tail_segment;
-  std::uint16_t first_fcb_offset;
-  std::uint16_t first_fcb_segment;
-  std::uint16_t second_fcb_offset;
-  std::uint16_t second_fcb_segment;
+  kvasdorn::dos::native::ExecBlockLayout exec;
   std::uint32_t stack = 0;  // SP, then SS
   std::uint32_t entry = 0;  // IP, then CS
 };
@@ -112,9 +107,9 @@ std::uint16_t BuildEnvironment(char mode) {
 
 // The loaded program's environment, filled to its block's end with "COMSPEC=A:\AAAA...".
 void CutEnvironment(std::uint16_t psp) {
-  const std::uint16_t segment = kvasdorn_far_peek16(psp, kPspEnvironment);
+  const std::uint16_t segment = kvasdorn_far_peek16(psp, kPspEnvironmentSegment);
   const std::uint32_t bytes =
-      std::uint32_t{kvasdorn_far_peek16(segment - 1, kBlockSizeInArena)} * 16;
+      std::uint32_t{kvasdorn_far_peek16(segment - 1, kBlockSizeInArena)} * kParagraphBytes;
   constexpr std::string_view kStart = "COMSPEC=A:\\";
   kvasdorn_far_copy_out(segment, 0, kStart.data(), kStart.size());
   const char letter = 'A';
@@ -193,7 +188,8 @@ int main(int, char**) {
     path[at] = program[at];
 
   Registers shrink = OwnRegisters(0x4A00);
-  shrink.ebx = (reinterpret_cast<std::uintptr_t>(kvasdorn_program_end) + 15) / 16;
+  shrink.ebx = (reinterpret_cast<std::uintptr_t>(kvasdorn_program_end) + kParagraphBytes - 1) /
+               kParagraphBytes;
   Call(shrink);
   const char kind = mode.empty() ? 'N' : mode[0];
   const bool load_only = kind == 'C' || kind == 'Z';
@@ -206,8 +202,8 @@ int main(int, char**) {
   }
 
   const std::uint16_t own = ProgramSegment();
-  ExecBlock block{environment, NearOffset(tail.bytes.data()), own, kPspFirstFcb, own, kPspSecondFcb,
-                  own};
+  ExecBlock block{
+      {environment, NearOffset(tail.bytes.data()), own, kPspFirstFcb, own, kPspSecondFcb, own}};
   Registers exec = OwnRegisters(load_only ? 0x4B01 : 0x4B00);
   exec.edx = NearOffset(path.data());
   exec.ebx = NearOffset(&block);
@@ -215,7 +211,7 @@ int main(int, char**) {
   if (!result.carry && load_only) {
     const auto psp = static_cast<std::uint16_t>(block.entry >> 16);
     if (kind == 'C') CutEnvironment(psp);
-    if (kind == 'Z') kvasdorn_far_poke16(psp, kPspEnvironment, 0);
+    if (kind == 'Z') kvasdorn_far_poke16(psp, kPspEnvironmentSegment, 0);
     // DOS comes back to a parent through the stack its PSP keeps; ours is a spare one.
     kvasdorn_far_poke16(own, kPspParentStack, NearOffset(envrun_dos_frame + 128));
     kvasdorn_far_poke16(own, kPspParentStack + 2, own);

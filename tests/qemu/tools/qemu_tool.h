@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "../../dosbox/tools/tool_file.h"
+#include "dos/dos.h"
 
 namespace kvasdorn::qemu_tools {
 
@@ -16,6 +17,10 @@ using dos::native::kBiosDataSegment;
 inline constexpr std::uint16_t kKeyboardHead = 0x1A;
 inline constexpr std::uint16_t kKeyboardTail = 0x1C;
 inline constexpr std::uint16_t kTimerTicks = 0x6C;
+// A memory control block's size word, in the paragraph before its block; and KiB in
+// paragraphs.
+inline constexpr std::uint16_t kBlockSizeInArena = 3;
+inline constexpr std::uint16_t kParagraphsPerKib = 64;
 // QEMU's debug console: every byte written to it reaches the test on the build machine.
 inline constexpr std::uint16_t kDebugConsolePort = 0xE9;
 
@@ -131,6 +136,16 @@ inline std::size_t EnvironmentBlockSize(std::uint16_t segment) {
     if (kvasdorn_far_peek16(segment, at) == 0) return at + 2;
   }
   return kMost;
+}
+
+// Runs `program` with `tail` in the memory the tool does not need, and ends with its exit
+// status, or with 255 where DOS refused to start it.
+[[noreturn]] inline void RunAndEnd(dos::Dos& host, std::string_view program, const ExecTail& tail) {
+  host.ResizeProgramBlock();
+  dos::ExecParameterBlock block;
+  block.command_tail = tail.View();
+  if (host.Execute(program, block) != 0) host.Terminate(255);
+  host.Terminate(static_cast<std::uint8_t>(host.GetChildReturnCode()));
 }
 
 // Keys typed before now are forgotten, as if never typed.

@@ -31,13 +31,8 @@ bool WriteWhatIsSeen(const char* name) {
 }
 
 void RunTheInterpreter(kvasdorn::dos::Dos& host) {
-  const kvasdorn::qemu_tools::ExecTail tail =
-      kvasdorn::qemu_tools::ExecTailOf(kvasdorn::qemu_tools::CommandTail());
-  host.ResizeProgramBlock();
-  kvasdorn::dos::ExecParameterBlock block;
-  block.command_tail = tail.View();
-  if (host.Execute(kInterpreter, block) != 0) host.Terminate(255);
-  host.Terminate(static_cast<std::uint8_t>(host.GetChildReturnCode()));
+  using namespace kvasdorn::qemu_tools;
+  RunAndEnd(host, kInterpreter, ExecTailOf(CommandTail()));
 }
 
 }  // namespace
