@@ -24,8 +24,8 @@ class CopyTarget {
   CopyTarget(dos::Dos& dos, std::uint16_t segment, std::size_t room)
       : dos_(dos), segment_(segment), room_(room) {}
 
-  // An entry that the block's end cuts off is written and then written over: what would
-  // pass the block's end is not written.
+  // An entry that the caller's block cuts off is written before the cut shows and then
+  // written over; nothing goes past the copy's own block.
   void Put(std::size_t at, const void* bytes, std::size_t count) {
     if (segment_ == 0 || at >= room_) return;
     dos_.WriteEnvironmentCopy(

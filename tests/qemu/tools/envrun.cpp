@@ -4,8 +4,8 @@
 //   N none, F first, M in the middle, L last;
 //   B about 30 KB of further entries around it in the middle;
 //   T<K> as B, with all free memory but K KiB held while PROGRAM runs;
-// and writes it into CALLER.BIN in the current directory. Two modes load PROGRAM, change
-// what DOS made for it and only then start it:
+// and writes it into CALLER.BIN in the current directory. Two modes load PROGRAM with
+// ENVRUN's own environment, change what DOS made for it and only then start it:
 //   C its environment block filled to its end with one COMSPEC= entry and no zero byte;
 //   Z environment segment 0 in its PSP.
 #include "qemu_tool.h"
