@@ -45,7 +45,7 @@ kvasdorn_dos_program(dos_trap TRAP tests/dosbox/tools/trap.cpp ${KVASDORN_DOS_TO
 
 # The real-DOS tests' tools, beside the DOSBox ones.
 foreach(tool qemu_exit:QEXIT mark:MARK hog:HOG rows:ROWS screen:SCREEN
-             divide:DIVIDE tail:TAIL launch:LAUNCH)
+             divide:DIVIDE tail:TAIL launch:LAUNCH seen:SEEN envrun:ENVRUN)
   string(REPLACE ":" ";" parts ${tool})
   list(GET parts 0 source)
   list(GET parts 1 com_name)

@@ -317,7 +317,7 @@ TEST_P(CopyNotStartedTest, OneLineOnStandardErrorAndTheSpeedStatus) {
   const CopyNotStartedCase& row = GetParam();
   const std::vector<std::string> lines = DoorLines(33, "19200", "57600");
   pc_.SetEnvironment(row.environment);
-  if (row.refused_with) pc_.AddFault({Service::Execute, 1, *row.refused_with});
+  if (row.refused_with) pc_.AddFault({Service::Execute, 1, *row.refused_with, true});
   EXPECT_EQ(Run(" \\ZELK\\", lines), 3);
   EXPECT_EQ(pc_.Output(dos::kStandardError), row.line);
   EXPECT_EQ(pc_.Output(dos::kStandardOutput), "");

@@ -39,8 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockRow{"StartsPastTheSegment", kProgram + 0x1000, 16, std::nullopt}),
     ::kvasdorn::testing_support::RowName());
 
+constexpr std::uint16_t kEnvironment = 0x0A00;
+
 struct ReachRow {
   std::string name;
+  std::uint16_t segment;
   std::uint8_t mark;
   std::uint16_t paragraphs;
   std::size_t reach;
@@ -49,16 +52,21 @@ struct ReachRow {
 class EnvironmentReachTest : public testing::TestWithParam<ReachRow> {};
 
 TEST_P(EnvironmentReachTest, ReadsAsFarAsTheBlockGoesUpTo32KiB) {
-  EXPECT_EQ(EnvironmentReach(GetParam().mark, GetParam().paragraphs), GetParam().reach);
+  EXPECT_EQ(EnvironmentReach(GetParam().segment, GetParam().mark, GetParam().paragraphs),
+            GetParam().reach);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, EnvironmentReachTest,
-                         testing::Values(ReachRow{"DefaultBlock", 'M', 0x10, 256},
-                                         ReachRow{"LastBlockInTheChain", 'Z', 0x200, 8192},
-                                         ReachRow{"LargestDosAllows", 'M', 0x800, 0x8000},
-                                         ReachRow{"LargerBlockReadTo32KiB", 'M', 0x1000, 0x8000},
-                                         ReachRow{"NoControlBlockBefore", 0x00, 0x10, 0x8000}),
-                         ::kvasdorn::testing_support::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, EnvironmentReachTest,
+    testing::Values(ReachRow{"DefaultBlock", kEnvironment, 'M', 0x10, 256},
+                    ReachRow{"LastBlockInTheChain", kEnvironment, 'Z', 0x200, 8192},
+                    ReachRow{"LargestDosAllows", kEnvironment, 'M', 0x800, 0x8000},
+                    ReachRow{"LargerBlockReadTo32KiB", kEnvironment, 'M', 0x1000, 0x8000},
+                    ReachRow{"NoControlBlockBefore", kEnvironment, 0x00, 0x10, 0x8000},
+                    // Whatever lies at segment 0 is no environment.
+                    ReachRow{"SegmentZeroInThePsp", 0, 'M', 0x10, 0},
+                    ReachRow{"SegmentZeroWithNoBlockBefore", 0, 0x00, 0x10, 0}),
+    ::kvasdorn::testing_support::RowName());
 
 TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {
   FileControlBlock fcb;

@@ -62,7 +62,6 @@ TEST_F(RunCommandTest, TailAndControlBlocksOfTheCopy) {
   EXPECT_EQ(exec.path, kInterpreter);
   EXPECT_EQ(Tail(), std::string("\x21/C COPY CHAIN.OUT \\ZELK\\CHAIN.TXT\r"));
   EXPECT_EQ(Tail().size(), 35u);
-  EXPECT_EQ(exec.environment_segment, 0);
   dos::FileControlBlock copy{0, {'C', 'O', 'P', 'Y', ' ', ' ', ' ', ' '}, {' ', ' ', ' '}};
   dos::FileControlBlock chain{0, {'C', 'H', 'A', 'I', 'N', ' ', ' ', ' '}, {'O', 'U', 'T'}};
   EXPECT_EQ(exec.first_fcb, copy);
@@ -107,7 +106,7 @@ TEST_F(RunCommandTest, InterpreterExitCodeIsFetchedAndDropped) {
 }
 
 TEST_F(RunCommandTest, RefusedStartLeavesDosError) {
-  pc_.AddFault({Service::Execute, 1, dos::kInsufficientMemory});
+  pc_.AddFault({Service::Execute, 1, dos::kInsufficientMemory, true});
   EXPECT_EQ(Run("COPY A B"), dos::kInsufficientMemory);
   EXPECT_EQ(interpreter_runs_, 0);
   EXPECT_TRUE(pc_.CallsOf(Service::GetChildReturnCode).empty());
@@ -267,6 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
                     LargeEnvironmentCase{"NoneIn31KiB", Variables(31 * 1024), ""}),
     ::kvasdorn::testing_support::RowName());
 
+// A block that ends inside the COMSPEC entry, before its zero byte, names no interpreter:
+// the search reads nothing past the block.
+TEST(ComspecSearchBlockEndTest, EntryCutByTheBlocksEndIsNone) {
+  using namespace std::string_literals;
+  for (const std::string& block :
+       {"COMSPEC=C:\\COMMAND.COM"s, "A=1\0COMSPEC=C:\\"s, "COMSPEC="s, "A=1\0COMSP"s}) {
+    sim::SimulatedPc pc;
+    pc.SetEnvironmentBlock(block);
+    EXPECT_FALSE(FindInterpreterPath(pc)) << testing::PrintToString(block);
+    EXPECT_LE(pc.EnvironmentRead(), block.size());
+  }
+}
+
 // The environment stays where the host keeps it: the search takes in no more of it than
 // the beginning of the entry it wants.
 TEST(ComspecSearchReachTest, ReadsNoFurtherThanTheEntryFound) {
@@ -274,12 +286,9 @@ TEST(ComspecSearchReachTest, ReadsNoFurtherThanTheEntryFound) {
   std::vector<std::string> entries = {"COMSPEC=C:\\COMMAND.COM"};
   for (const std::string& entry : Variables(20000)) entries.push_back(entry);
   pc.SetEnvironment(entries);
-  pc.Run([&](ProcessState& process) {
-    RunCommand(process, "COPY A B", kHere);
-    StopProgram(process, kHere);
-  });
-  ASSERT_EQ(pc.Execs().size(), 1u);
-  EXPECT_EQ(pc.Execs()[0].path, "C:\\COMMAND.COM");
+  const std::optional<InterpreterPath> path = FindInterpreterPath(pc);
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->View(), "C:\\COMMAND.COM");
   EXPECT_LE(pc.EnvironmentRead(), 8u + 255u + 2u);
 }
 

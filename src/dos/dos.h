@@ -58,6 +58,9 @@ inline constexpr std::uint16_t kDeviceIsStandardInput = 0x01;
 inline constexpr std::uint16_t kDeviceIsStandardOutput = 0x02;
 inline constexpr std::uint16_t kDeviceIsNull = 0x04;
 
+// DOS lets an environment grow to 32 KiB.
+inline constexpr std::size_t kLargestEnvironment = 0x8000;
+
 // What a DOS call leaves in the carry flag and AX: on failure `error` is DOS's error
 // number (never 0), on success `value` is the call's result.
 template <typename T>
@@ -159,6 +162,13 @@ class Dos {
   // Copies the environment block (name=value\0...\0) from `offset` into `into`, as much
   // as it holds, and returns how many bytes it copied: 0 past the block's end.
   virtual std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) = 0;
+  // 48h for the block the interpreter's environment is built in: first fit, as for the
+  // program's other blocks, but wherever DOS places it, so its bytes are written through
+  // the host; FreeMemory gives it back. A host that starts its children with an
+  // environment of its own making offers none (kInvalidFunction): EXEC gets the caller's.
+  virtual Outcome<std::uint16_t> AllocateEnvironmentCopy(std::uint16_t paragraphs) = 0;
+  virtual void WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
+                                    std::span<const std::uint8_t> bytes) = 0;
   // Bytes between the current stack position and the base of the stack segment.
   virtual std::size_t StackRoom() = 0;
   [[noreturn]] virtual void Terminate(std::uint8_t return_code) = 0;  // 4Ch

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "dos/dos_text.h"
+#include "process/interpreter_environment.h"
 #include "process/process_state.h"
 #include "process/termination.h"
 #include "process/trap_handlers.h"
@@ -40,6 +41,29 @@ std::uint16_t ExecuteWithSystemTraps(ProcessState& process, std::string_view pat
   return error;
 }
 
+// DOS fails an EXEC for lack of memory, or for an environment too large, that the copy
+// alone may have caused: the interpreter then runs with the caller's, as it always did.
+bool CopyMayBeTheCause(std::uint16_t error) {
+  const std::uint16_t low = error & 0xFF;
+  return low == dos::kInsufficientMemory || low == dos::kBadEnvironment;
+}
+
+// The interpreter runs with the copy that holds COPYCMD=/Y where the host took one, and
+// with the caller's environment where there is none or DOS refused the EXEC with it. The
+// copy goes back before a second EXEC, whose memory it may be.
+std::uint16_t ExecuteUnasked(ProcessState& process, std::string_view path,
+                             dos::ExecParameterBlock block, std::optional<std::uint16_t> copy) {
+  block.environment_segment = copy.value_or(0);
+  std::uint16_t error = ExecuteWithSystemTraps(process, path, block);
+  if (!copy) return error;
+  process.dos.FreeMemory({*copy, {}});
+  if (CopyMayBeTheCause(error)) {
+    block.environment_segment = 0;
+    error = ExecuteWithSystemTraps(process, path, block);
+  }
+  return error;
+}
+
 std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_view> text,
                                RequestLocation where) {
   if (text && text->size() > kLongestCommandText) return dos::kBadFormat;
@@ -53,11 +77,15 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
 
   const InterpreterPath path = FindInterpreterPath(process.dos).value_or(InterpreterPath());
   if (path.Size() > kLongestInterpreterPath) return dos::kFileNotFound;
+  const std::optional<std::uint16_t> copy = BuildUnaskedEnvironment(process.dos);
   // A break typed while the program ran must not be the first thing the interpreter
   // meets: its COPY would stop half done and leave no door file. DOS's own stop would end
   // us with a status a batch file may take for a speed, so the program stops itself.
-  if (process.dos.BreakPending()) AbortProgram(process, kBreakMessage, nullptr, where);
-  const std::uint16_t error = ExecuteWithSystemTraps(process, path.View(), block);
+  if (process.dos.BreakPending()) {
+    if (copy) process.dos.FreeMemory({*copy, {}});
+    AbortProgram(process, kBreakMessage, nullptr, where);
+  }
+  const std::uint16_t error = ExecuteUnasked(process, path.View(), block, copy);
   if (error != 0) return error & 0xFF;
   process.dos.GetChildReturnCode();  // fetched so DOS lets go of it; the result is not ours
   return 0;

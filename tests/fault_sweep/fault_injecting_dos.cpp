@@ -96,6 +96,21 @@ std::uint16_t FaultInjectingDos::FreeMemory(dos::MemoryBlock block) {
   return Finish(host_.FreeMemory(block));
 }
 
+dos::Outcome<std::uint16_t> FaultInjectingDos::AllocateEnvironmentCopy(std::uint16_t paragraphs) {
+  if (const std::uint16_t error = Enter(Service::AllocateEnvironmentCopy, paragraphs)) {
+    return {0, Refuse(error)};
+  }
+  const auto block = host_.AllocateEnvironmentCopy(paragraphs);
+  Finish(block.error);
+  return block;
+}
+
+// Memory, not a DOS call: neither logged nor faulted.
+void FaultInjectingDos::WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
+                                             std::span<const std::uint8_t> bytes) {
+  host_.WriteEnvironmentCopy(segment, offset, bytes);
+}
+
 std::span<const std::uint8_t> FaultInjectingDos::CommandTail() {
   Enter(Service::CommandTail);
   return host_.CommandTail();

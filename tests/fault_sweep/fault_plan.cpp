@@ -19,7 +19,8 @@ constexpr std::uint16_t kRefusalOfEachClass[] = {dos::kFileNotFound,     dos::kP
 std::vector<std::uint16_t> RefusalsOf(sim::Service service) {
   std::vector<std::uint16_t> errors(std::begin(kRefusalOfEachClass), std::end(kRefusalOfEachClass));
   // No memory, and for EXEC an interpreter too big for it.
-  if (service == sim::Service::AllocateMemory || service == sim::Service::Execute) {
+  if (service == sim::Service::AllocateMemory || service == sim::Service::AllocateEnvironmentCopy ||
+      service == sim::Service::Execute) {
     errors.push_back(dos::kInsufficientMemory);
   }
   // The one refusal DOS gives function 36h (AX FFFFh): a drive it does not know.

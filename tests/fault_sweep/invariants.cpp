@@ -77,12 +77,12 @@ void CheckFatalEnd(const Expectation& expected, const BoardRun& run, Findings& f
   if (run.exec) found.push_back("the interpreter ran although the run failed fatally");
 }
 
-// The error of the EXEC that DOS refused, if one was.
+// The error of the EXEC that DOS refused, if it was: the last one, since an EXEC refused
+// for lack of memory is made again with the caller's environment.
 std::optional<std::uint16_t> RefusedExec(const BoardRun& run) {
-  const auto exec = std::find_if(run.calls.begin(), run.calls.end(), [](const sim::Call& c) {
-    return c.service == Service::Execute && c.error != 0;
-  });
-  if (exec == run.calls.end()) return std::nullopt;
+  const auto exec = std::find_if(run.calls.rbegin(), run.calls.rend(),
+                                 [](const sim::Call& c) { return c.service == Service::Execute; });
+  if (exec == run.calls.rend() || exec->error == 0) return std::nullopt;
   return exec->error;
 }
 

@@ -59,7 +59,9 @@ void CheckHandles(const Expectation& expected, const FailedCalls& failed, const 
 // Every block taken is given back, but for the door file's when the walk was cut off.
 void CheckMemory(const Expectation& expected, const BoardRun& run, Findings& found) {
   const auto taken = std::count_if(run.calls.begin(), run.calls.end(), [](const sim::Call& c) {
-    return c.service == Service::AllocateMemory && c.error == 0;
+    return (c.service == Service::AllocateMemory ||
+            c.service == Service::AllocateEnvironmentCopy) &&
+           c.error == 0;
   });
   const auto given_back = std::count_if(run.calls.begin(), run.calls.end(), [](const sim::Call& c) {
     return c.service == Service::FreeMemory;

@@ -243,6 +243,38 @@ std::vector<VersionRun> VersionRuns() {
   return {{"V1", "1.0"}, {"V2", "2.0"}, {"V330", "3.30"}, {"V5", "5.0"}};
 }
 
+// Callers the shell cannot play, made by ENVRUN: COPYCMD=/-Y nowhere, first, in the
+// middle, last, or among about 30 KB of entries; COMSPEC names SEEN.COM, which writes down
+// what it was started with and has the real interpreter make the COPY.
+struct EnvironmentRun {
+  std::string name;
+  std::string mode;
+};
+
+std::vector<EnvironmentRun> EnvironmentRuns() {
+  return {{"ENVNONE", "N"}, {"ENVFIRST", "F"}, {"ENVMID", "M"}, {"ENVLAST", "L"}, {"ENVBIG", "B"}};
+}
+const std::string kEnvironmentDoor = Door(33, "19200", "4800");
+
+// Free memory for ENVRUN's program (KVASDORN), the 30 KB environment DOS copies for it and
+// SEEN with DOS's copy for it again, but not for the program's own copy beside them: the
+// EXEC with the copy fails for lack of memory. Measured: from 140 KiB to 150 KiB; below,
+// SEEN finds no room even without the copy; above, the EXEC with it succeeds (and up to
+// 160 KiB SEEN is loaded but has too little memory to run). The program's own memory moves
+// the window.
+constexpr int kTightKib = 145;
+
+// Callers whose environment KVASDORN cannot search: a block that ends inside the value of
+// its COMSPEC entry, and environment segment 0.
+struct UnreadableEnvironmentRun {
+  std::string name;
+  std::string mode;
+};
+
+std::vector<UnreadableEnvironmentRun> UnreadableEnvironmentRuns() {
+  return {{"ENVCUT", "C"}, {"ENVZERO", "Z"}};
+}
+
 // Test names say which row failed; the rows' bytes would say nothing.
 void PrintTo(const CompleteRun& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const ShownRun& row, std::ostream* out) { *out << row.name; }
@@ -250,6 +282,8 @@ void PrintTo(const NoInterpreterRun& row, std::ostream* out) { *out << row.name;
 void PrintTo(const BreakRun& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const PromptRun& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const VersionRun& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const EnvironmentRun& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const UnreadableEnvironmentRun& row, std::ostream* out) { *out << row.name; }
 
 struct Suite {
   std::string unavailable;
@@ -326,6 +360,30 @@ std::vector<DoorNotStartedRun> DoorNotStartedRuns() {
 }
 
 void PrintTo(const DoorNotStartedRun& row, std::ostream* out) { *out << row.name; }
+
+// A door file of lines ended by CR alone, which CHAIN.OUT ends with CR LF: it grows by
+// more than a sector, yet stays within the clusters it has.
+std::string GrowingWithinItsClusters(std::uint32_t cluster_bytes) {
+  constexpr std::size_t kSector = 512;
+  const std::size_t growth = kSector + (cluster_bytes - kSector) / 2;
+  constexpr std::size_t kLongestPad = 60;
+  std::vector<std::string> lines = DoorLines(33, "", "2400");
+  const auto sizes = [&lines] {
+    std::size_t in = 0;
+    for (const std::string& line : lines) in += line.size() + 1;
+    // CR LF for each CR, 9600 on line 20, the end mark.
+    return std::pair<std::size_t, std::size_t>{in, in + lines.size() + 4 + 1};
+  };
+  while (sizes().second - sizes().first < growth) lines.insert(lines.end() - 1, "P");
+  const std::size_t clusters = (sizes().second + cluster_bytes - 1) / cluster_bytes;
+  const std::size_t target = clusters * cluster_bytes - 8;
+  for (std::size_t at = 33; sizes().second < target; at = at + 1 < lines.size() - 1 ? at + 1 : 33) {
+    if (lines[at].size() < kLongestPad) lines[at] += 'P';
+  }
+  std::string door;
+  for (const std::string& line : lines) door += line + "\r";
+  return door;
+}
 
 void AddDoorBatch(Suite& suite, QemuBoot& boot) {
   suite.door_batch = testing_support::ReadFile(KVASDORN_EXAMPLES_DIR "/DOOR.BAT");
@@ -432,9 +490,33 @@ void PrepareMain(Suite& suite) {
   boot.Add(Case("NOROOM", "D:\\WORK", {}, Kvasdorn("D:\\ZELK\\"), {}));
   FatImage& e = boot.Drive('E');
   e.MakeDirectory("WORK");
+  e.Put("ROOM\\ZELK\\CHAIN.TXT", GrowingWithinItsClusters(e.ClusterBytes()));
   e.Fill("FILLER.BIN");
   boot.Drive('C').Put("FULL\\ZELK\\CHAIN.TXT", Door(33));
   boot.Add(Case("FULL", "E:\\WORK", {}, Kvasdorn("C:\\FULL\\ZELK\\"), {}));
+  for (const EnvironmentRun& run : EnvironmentRuns()) {
+    BootCase envrun = OnBoard(boot, run.name, kEnvironmentDoor);
+    envrun.command = "A:\\ENVRUN.COM " + run.mode + " " + envrun.command;
+    boot.Add(envrun);
+  }
+  BootCase tight = OnBoard(boot, "ENVTIGHT", kEnvironmentDoor);
+  tight.command = "A:\\ENVRUN.COM T" + std::to_string(kTightKib) + " " + tight.command;
+  boot.Add(tight);
+  for (const UnreadableEnvironmentRun& run : UnreadableEnvironmentRuns()) {
+    BootCase envrun = OnBoard(boot, run.name, kNoInterpreterDoor);
+    envrun.command = "A:\\ENVRUN.COM " + run.mode + " " + envrun.command;
+    boot.Add(envrun);
+  }
+  // The caller's last fit and INT 23h, as SEEN finds them run by the batch and as the
+  // interpreter that COMSPEC names.
+  BootCase lent = OnBoard(boot, "LENT", Door(33));
+  lent.before = {"A:\\STRATEGY.COM C:\\LENT\\BEFORE.BIN 2", "A:\\SEEN.COM C:\\LENT\\CALLER.BIN",
+                 "SET COMSPEC=A:\\SEEN.COM"};
+  lent.after = {"SET COMSPEC=A:\\COMMAND.COM", "A:\\STRATEGY.COM C:\\LENT\\AFTER.BIN 0"};
+  boot.Add(lent);
+  // On the full E:, a door file that fills its clusters but for the bytes it grows by.
+  boot.Drive('C').MakeDirectory("ROOM\\WORK");
+  boot.Add(Case("ROOM", "C:\\ROOM\\WORK", {}, Kvasdorn("E:\\ROOM\\ZELK\\"), {}));
   // Last: what the tool takes stays taken until the machine stops.
   BootCase little = OnBoard(boot, "HOG", Door(33));
   little.before = {"A:\\HOG.COM 40"};
@@ -928,6 +1010,141 @@ TEST_P(VersionTest, RunsAsOnEveryDos) {
 INSTANTIATE_TEST_SUITE_P(Dos, VersionTest, testing::ValuesIn(VersionRuns()),
                          ::kvasdorn::testing_support::RowName());
 
+// The entries of an environment block up to its empty entry.
+std::vector<std::string> Entries(std::string_view block) {
+  std::vector<std::string> entries;
+  while (!block.empty() && block.front() != '\0') {
+    const std::size_t end = block.find('\0');
+    entries.emplace_back(block.substr(0, end));
+    if (end == std::string_view::npos) break;
+    block.remove_prefix(end + 1);
+  }
+  return entries;
+}
+
+// What SEEN wrote: the INT 23h handler, the allocation strategy, the environment.
+struct Seen {
+  std::string break_handler;
+  int strategy = -1;
+  std::vector<std::string> environment;
+};
+
+std::optional<Seen> SeenIn(const std::optional<std::string>& file) {
+  constexpr std::size_t kHandlerAndStrategy = 6;
+  if (!file || file->size() < kHandlerAndStrategy) return std::nullopt;
+  return Seen{file->substr(0, 4),
+              static_cast<unsigned char>((*file)[4]) | static_cast<unsigned char>((*file)[5]) << 8,
+              Entries(std::string_view(*file).substr(kHandlerAndStrategy))};
+}
+
+// The caller's entries with COPYCMD=/Y in place of each COPYCMD entry, or after them all.
+std::vector<std::string> Unasked(std::vector<std::string> entries) {
+  bool replaced = false;
+  for (std::string& entry : entries) {
+    if (entry.starts_with("COPYCMD=")) {
+      entry = "COPYCMD=/Y";
+      replaced = true;
+    }
+  }
+  if (!replaced) entries.push_back("COPYCMD=/Y");
+  return entries;
+}
+
+class InterpreterEnvironmentTest : public KvasdornQemuTest,
+                                   public testing::WithParamInterface<EnvironmentRun> {};
+
+TEST_P(InterpreterEnvironmentTest, HoldsCopyCmdYesOnceAndTheCallersEntriesInOrder) {
+  const EnvironmentRun& run = GetParam();
+  const std::string work = "C:\\" + run.name + "\\WORK\\";
+  const std::optional<std::string> caller_block = File(work + "CALLER.BIN");
+  ASSERT_TRUE(caller_block);
+  const std::vector<std::string> caller = Entries(*caller_block);
+  const auto copy_command = std::find(caller.begin(), caller.end(), "COPYCMD=/-Y");
+  const std::map<std::string, std::ptrdiff_t> expected_place = {
+      {"N", -1},
+      {"F", 0},
+      {"M", 1},
+      {"B", 151},
+      {"L", static_cast<std::ptrdiff_t>(caller.size()) - 1}};
+  EXPECT_EQ(copy_command == caller.end() ? -1 : copy_command - caller.begin(),
+            expected_place.at(run.mode));
+  if (run.mode == "B") {
+    EXPECT_GT(caller_block->size(), 30000u);
+  }
+  const std::optional<Seen> seen = SeenIn(File(work + "SEEN.BIN"));
+  ASSERT_TRUE(seen) << "the interpreter never ran";
+  EXPECT_EQ(seen->environment, Unasked(caller));
+  EXPECT_EQ(std::count(seen->environment.begin(), seen->environment.end(), "COPYCMD=/Y"), 1);
+  const PosixOutcome posix = RunPosix(Board(kEnvironmentDoor));
+  EXPECT_EQ(Main().Outcome(run.name).status, std::to_string(posix.status));
+  EXPECT_EQ(File("C:\\" + run.name + "\\ZELK\\CHAIN.TXT"), posix.door) << "replaced by COPY";
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, InterpreterEnvironmentTest, testing::ValuesIn(EnvironmentRuns()),
+                         ::kvasdorn::testing_support::RowName());
+
+// No room for the program's copy beside the interpreter: the interpreter still runs, with
+// the caller's environment.
+TEST_F(KvasdornQemuTest, ShortOfMemoryTheInterpreterGetsTheCallersEnvironment) {
+  const std::optional<std::string> caller = File("C:\\ENVTIGHT\\WORK\\CALLER.BIN");
+  ASSERT_TRUE(caller);
+  const std::optional<Seen> seen = SeenIn(File("C:\\ENVTIGHT\\WORK\\SEEN.BIN"));
+  ASSERT_TRUE(seen) << "the interpreter never ran: less than " << kTightKib << " KiB is too little";
+  EXPECT_EQ(seen->environment, Entries(*caller))
+      << "the copy fitted: " << kTightKib << " KiB is too much";
+  EXPECT_TRUE(IsSpeedStatus(Main().Outcome("ENVTIGHT").status));
+}
+
+class UnreadableEnvironmentTest : public KvasdornQemuTest,
+                                  public testing::WithParamInterface<UnreadableEnvironmentRun> {};
+
+TEST_P(UnreadableEnvironmentTest, NoComspecDoorFileStaysStatusFollowsLastLine) {
+  const std::string& name = GetParam().name;
+  PosixInput input = Board(kNoInterpreterDoor);
+  input.comspec = false;
+  const PosixOutcome posix = RunPosix(input);
+  const CaseOutcome outcome = Main().Outcome(name);
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(File("C:\\" + name + "\\ZELK\\CHAIN.TXT"), kNoInterpreterDoor);
+  EXPECT_EQ(File("C:\\" + name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
+  ExpectScreen(outcome, posix.output + posix.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, UnreadableEnvironmentTest,
+                         testing::ValuesIn(UnreadableEnvironmentRuns()),
+                         ::kvasdorn::testing_support::RowName());
+
+// The interpreter's breaks and memory are the caller's, not the program's.
+TEST_F(KvasdornQemuTest, InterpreterGetsTheCallersBreakHandlerAndStrategy) {
+  const std::optional<Seen> caller = SeenIn(File("C:\\LENT\\CALLER.BIN"));
+  const std::optional<Seen> seen = SeenIn(File("C:\\LENT\\WORK\\SEEN.BIN"));
+  ASSERT_TRUE(caller && seen);
+  constexpr int kLastFit = 2;
+  EXPECT_EQ(caller->strategy, kLastFit);
+  EXPECT_EQ(seen->strategy, kLastFit);
+  EXPECT_EQ(seen->break_handler, caller->break_handler);
+  const PosixOutcome posix = RunPosix(Board(Door(33)));
+  EXPECT_EQ(Main().Outcome("LENT").status, std::to_string(posix.status));
+  EXPECT_EQ(File("C:\\LENT\\ZELK\\CHAIN.TXT"), posix.door);
+}
+
+// The door file keeps its clusters: a full disk has room enough for it, however many
+// sectors it grows by.
+TEST_F(KvasdornQemuTest, CopyThatStaysWithinItsClustersIsStarted) {
+  constexpr std::size_t kSector = 512;
+  const std::uint32_t cluster = Main().Drive('E').ClusterBytes();
+  ASSERT_GT(cluster, kSector) << "clusters of one sector cannot show it";
+  const std::string door = GrowingWithinItsClusters(cluster);
+  const PosixOutcome posix = RunPosix(Board(door));
+  ASSERT_TRUE(posix.door);
+  const auto units = [](std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit; };
+  ASSERT_EQ(units(door.size(), cluster), units(posix.door->size(), cluster));
+  ASSERT_GT(units(posix.door->size(), kSector), units(door.size(), kSector));
+  const CaseOutcome outcome = Main().Outcome("ROOM");
+  EXPECT_EQ(outcome.status, std::to_string(posix.status));
+  EXPECT_EQ(File("E:\\ROOM\\ZELK\\CHAIN.TXT"), posix.door);
+}
+
 std::vector<std::string> AllCaseNames() {
   std::vector<std::string> names;
   for (const CompleteRun& run : AllCompleteRuns()) names.push_back(run.name);
@@ -936,8 +1153,10 @@ std::vector<std::string> AllCaseNames() {
   for (const NoInterpreterRun& none : NoInterpreterRuns()) names.push_back(none.name);
   for (const PromptRun& prompt : PromptRuns()) names.push_back(prompt.name);
   for (const BreakRun& key : BreakRuns()) names.push_back(key.name);
+  for (const EnvironmentRun& run : EnvironmentRuns()) names.push_back(run.name);
+  for (const UnreadableEnvironmentRun& run : UnreadableEnvironmentRuns()) names.push_back(run.name);
   for (const char* name : {"DOORBAT", "READONLY", "ROOUT", "TRAP", "DIVCMD", "ROWS50", "PERCENT",
-                           "NOROOM", "FULL", "HOG"}) {
+                           "NOROOM", "FULL", "ENVTIGHT", "LENT", "ROOM", "HOG"}) {
     names.push_back(name);
   }
   return names;

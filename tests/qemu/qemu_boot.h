@@ -59,8 +59,9 @@ struct CaseOutcome {
 
 // The programs from the DOS build that every boot puts on A:.
 inline constexpr std::string_view kDosPrograms[] = {
-    "KVASDORN.COM", "VECTORS.COM", "QEXIT.COM",  "MARK.COM", "STRATEGY.COM", "HOG.COM",
-    "ROWS.COM",     "SCREEN.COM",  "DIVIDE.COM", "TAIL.COM", "LAUNCH.COM",   "TRAP.COM"};
+    "KVASDORN.COM", "VECTORS.COM", "QEXIT.COM",  "MARK.COM",   "STRATEGY.COM",
+    "HOG.COM",      "ROWS.COM",    "SCREEN.COM", "DIVIDE.COM", "TAIL.COM",
+    "LAUNCH.COM",   "TRAP.COM",    "SEEN.COM",   "ENVRUN.COM"};
 
 // Where the DOS programs are ($KVASDORN_DOS_BUILD, else the one the build was set up
 // with), and the floppy ($KVASDORN_FREEDOS_IMAGE, else the one beside the project).

@@ -22,6 +22,7 @@ enum class Service {
   ResizeProgramBlock,
   AllocateMemory,
   FreeMemory,
+  AllocateEnvironmentCopy,
   CommandTail,
   ReadEnvironment,
   StackRoom,

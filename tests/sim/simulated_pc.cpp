@@ -30,22 +30,39 @@ std::string AsString(std::span<const std::uint8_t> bytes) { return {bytes.begin(
 }  // namespace
 
 std::string_view ServiceName(Service service) {
-  static constexpr std::string_view kNames[] = {"GetVersion",         "GetInterruptVector",
-                                                "SetInterruptVector", "ResizeProgramBlock",
-                                                "AllocateMemory",     "FreeMemory",
-                                                "CommandTail",        "ReadEnvironment",
-                                                "StackRoom",          "Terminate",
-                                                "GetCurrentDrive",    "OpenFile",
-                                                "CreateFile",         "CreateNewFile",
-                                                "CloseFile",          "ReadFile",
-                                                "WriteFile",          "SeekFile",
-                                                "SeekFileEnd",        "GetDeviceInformation",
-                                                "GetExtendedError",   "GetDiskFreeSpace",
-                                                "CheckInputStatus",   "BreakPending",
-                                                "ParseFileName",      "Execute",
-                                                "GetChildReturnCode", "GetVideoMode",
-                                                "GetCursor",          "SetCursor",
-                                                "WriteCharacters",    "ScrollUp",
+  static constexpr std::string_view kNames[] = {"GetVersion",
+                                                "GetInterruptVector",
+                                                "SetInterruptVector",
+                                                "ResizeProgramBlock",
+                                                "AllocateMemory",
+                                                "FreeMemory",
+                                                "AllocateEnvironmentCopy",
+                                                "CommandTail",
+                                                "ReadEnvironment",
+                                                "StackRoom",
+                                                "Terminate",
+                                                "GetCurrentDrive",
+                                                "OpenFile",
+                                                "CreateFile",
+                                                "CreateNewFile",
+                                                "CloseFile",
+                                                "ReadFile",
+                                                "WriteFile",
+                                                "SeekFile",
+                                                "SeekFileEnd",
+                                                "GetDeviceInformation",
+                                                "GetExtendedError",
+                                                "GetDiskFreeSpace",
+                                                "CheckInputStatus",
+                                                "BreakPending",
+                                                "ParseFileName",
+                                                "Execute",
+                                                "GetChildReturnCode",
+                                                "GetVideoMode",
+                                                "GetCursor",
+                                                "SetCursor",
+                                                "WriteCharacters",
+                                                "ScrollUp",
                                                 "LocateScreenMemory"};
   return kNames[static_cast<int>(service)];
 }
@@ -73,6 +90,10 @@ void SimulatedPc::SetEnvironment(const std::vector<std::string>& entries) {
     environment_.push_back(0);
   }
   environment_.push_back(0);
+}
+
+void SimulatedPc::SetEnvironmentBlock(std::string_view bytes) {
+  environment_.assign(bytes.begin(), bytes.end());
 }
 
 void SimulatedPc::InstallProgram(const std::string& path, SimProgram program) {
@@ -152,6 +173,30 @@ dos::Outcome<dos::MemoryBlock> SimulatedPc::AllocateMemory(std::uint16_t paragra
   if (const std::uint16_t error = Enter(Service::AllocateMemory, paragraphs)) {
     return {{}, Refuse(error)};
   }
+  return TakeBlock(paragraphs);
+}
+
+dos::Outcome<std::uint16_t> SimulatedPc::AllocateEnvironmentCopy(std::uint16_t paragraphs) {
+  if (const std::uint16_t error = Enter(Service::AllocateEnvironmentCopy, paragraphs)) {
+    return {0, Refuse(error)};
+  }
+  const dos::Outcome<dos::MemoryBlock> block = TakeBlock(paragraphs);
+  return {block.value.segment, block.error};
+}
+
+void SimulatedPc::WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
+                                       std::span<const std::uint8_t> bytes) {
+  const auto found = memory_.find(segment);
+  if (found == memory_.end() || offset > found->second.size() ||
+      bytes.size() > found->second.size() - offset) {
+    ADD_FAILURE() << "environment copy written outside its block, at " << offset;
+    return;
+  }
+  std::copy(bytes.begin(), bytes.end(),
+            found->second.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+dos::Outcome<dos::MemoryBlock> SimulatedPc::TakeBlock(std::uint16_t paragraphs) {
   if (memory_used_ + paragraphs > memory_limit_) return {{}, Refuse(dos::kInsufficientMemory)};
   memory_used_ += paragraphs;
   const std::uint16_t segment = next_segment_;
@@ -319,13 +364,38 @@ std::size_t SimulatedPc::ParseFileName(std::span<const std::uint8_t> text,
   return dos::ParseFileNameIntoFcb(text, fcb);
 }
 
+// What EXEC copies for the child: the block the parameter block names, or ours. DOS
+// copies up to the empty entry; a block without one is the program's fault.
+std::vector<std::string> SimulatedPc::ChildEnvironment(std::uint16_t segment) const {
+  std::vector<std::uint8_t> bytes = environment_;
+  if (segment != 0) {
+    const auto found = memory_.find(segment);
+    if (found == memory_.end()) {
+      ADD_FAILURE() << "EXEC given an environment at " << segment << ", which is no block";
+      return {};
+    }
+    bytes = found->second;
+  }
+  std::vector<std::string> entries;
+  for (auto at = bytes.begin(); at != bytes.end();) {
+    const auto end = std::find(at, bytes.end(), 0);
+    if (end == at) return entries;
+    entries.emplace_back(at, end);
+    if (end == bytes.end()) break;
+    at = end + 1;
+  }
+  if (segment != 0) ADD_FAILURE() << "the environment copy has no end";
+  return entries;
+}
+
 std::uint16_t SimulatedPc::Execute(std::string_view path, const dos::ExecParameterBlock& block) {
   const std::uint16_t fault = Enter(Service::Execute, 0, path, AsString(block.command_tail));
   ExecRecord exec{std::string(path),
                   {block.command_tail.begin(), block.command_tail.end()},
                   block.first_fcb ? *block.first_fcb : dos::FileControlBlock{},
                   block.second_fcb ? *block.second_fcb : dos::FileControlBlock{},
-                  block.environment_segment};
+                  block.environment_segment,
+                  ChildEnvironment(block.environment_segment)};
   execs_.push_back(exec);
   if (fault) return Refuse(fault);
   const auto program = programs_.find(std::string(path));

@@ -27,6 +27,7 @@ struct ExecRecord {
   dos::FileControlBlock first_fcb;
   dos::FileControlBlock second_fcb;
   std::uint16_t environment_segment = 0;
+  std::vector<std::string> environment;  // the entries the child got, in order
 };
 
 class SimulatedPc;
@@ -46,6 +47,9 @@ class SimulatedPc final : public dos::Dos {
   // The tail as typed after the program's name, without the CR DOS adds.
   void SetCommandTail(std::string_view tail);
   void SetEnvironment(const std::vector<std::string>& entries);
+  // The block's bytes as they stand: a block that ends without its empty entry, or inside
+  // an entry.
+  void SetEnvironmentBlock(std::string_view bytes);
   void SetDeviceWord(dos::Handle handle, std::uint16_t word) { device_words_[handle] = word; }
   void SetStackRoom(std::size_t bytes) { stack_room_ = bytes; }
   void InstallProgram(const std::string& path, SimProgram program);
@@ -85,6 +89,9 @@ class SimulatedPc final : public dos::Dos {
   std::uint16_t ResizeProgramBlock() override;
   dos::Outcome<dos::MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
   std::uint16_t FreeMemory(dos::MemoryBlock block) override;
+  dos::Outcome<std::uint16_t> AllocateEnvironmentCopy(std::uint16_t paragraphs) override;
+  void WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
+                            std::span<const std::uint8_t> bytes) override;
   std::span<const std::uint8_t> CommandTail() override;
   std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) override;
   std::size_t StackRoom() override;
@@ -125,6 +132,8 @@ class SimulatedPc final : public dos::Dos {
   std::uint16_t Refuse(std::uint16_t error);  // records the extended error, returns it
   void Finish(std::uint16_t error) { calls_.back().error = error; }
   bool Is2x() const { return version_.major < 3; }
+  dos::Outcome<dos::MemoryBlock> TakeBlock(std::uint16_t paragraphs);
+  std::vector<std::string> ChildEnvironment(std::uint16_t segment) const;
 
   dos::Version version_{5, 0};
   std::size_t memory_limit_ = 0xA000 - 0x1000;

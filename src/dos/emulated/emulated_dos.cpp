@@ -50,6 +50,14 @@ std::uint16_t EmulatedDos::FreeMemory(MemoryBlock block) {
   return error == 0 ? 0 : Refuse(error);
 }
 
+// A child's environment here is the host's own, made when it is started: the program
+// builds none, and the refusal is no failure that DOS would remember.
+Outcome<std::uint16_t> EmulatedDos::AllocateEnvironmentCopy(std::uint16_t) {
+  return {0, kInvalidFunction};
+}
+
+void EmulatedDos::WriteEnvironmentCopy(std::uint16_t, std::size_t, std::span<const std::uint8_t>) {}
+
 std::span<const std::uint8_t> EmulatedDos::CommandTail() { return command_tail_; }
 
 std::size_t EmulatedDos::ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) {

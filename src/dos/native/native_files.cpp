@@ -36,17 +36,6 @@ Registers ByteTransfer(std::uint16_t function, Handle handle, const void* bytes,
   return registers;
 }
 
-// The EXEC parameter block of function 4Bh, 00h, as DOS reads it.
-struct [[gnu::packed]] ExecBlockLayout {
-  std::uint16_t environment_segment;
-  std::uint16_t tail_offset;
-  std::uint16_t tail_segment;
-  std::uint16_t first_fcb_offset;
-  std::uint16_t first_fcb_segment;
-  std::uint16_t second_fcb_offset;
-  std::uint16_t second_fcb_segment;
-};
-
 template <typename T>
 Outcome<T> Answer(const Registers& result, T value) {
   if (result.carry) return {{}, Low16(result.eax)};

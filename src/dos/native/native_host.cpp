@@ -73,12 +73,10 @@ NativeHost::NativeHost() {
   HookTermination();
   TakeFirstFit();
   environment_segment_ = InPsp<std::uint16_t>(kPspEnvironmentSegment);
-  if (environment_segment_ != 0) {
-    const std::uint16_t control_block = static_cast<std::uint16_t>(environment_segment_ - 1);
-    environment_reach_ =
-        EnvironmentReach(static_cast<std::uint8_t>(kvasdorn_far_peek16(control_block, 0)),
-                         kvasdorn_far_peek16(control_block, kControlBlockSize));
-  }
+  const auto control_block = static_cast<std::uint16_t>(environment_segment_ - 1);
+  environment_reach_ = EnvironmentReach(
+      environment_segment_, static_cast<std::uint8_t>(kvasdorn_far_peek16(control_block, 0)),
+      kvasdorn_far_peek16(control_block, kControlBlockSize));
 }
 
 // Another program may have left DOS at last fit, which hands out blocks from the top of
@@ -248,6 +246,17 @@ std::uint16_t NativeHost::FreeMemory(MemoryBlock block) {
   return result.carry ? Low16(result.eax) : 0;
 }
 
+// Reached with far copies, the block may lie anywhere, a hole below the program included.
+Outcome<std::uint16_t> NativeHost::AllocateEnvironmentCopy(std::uint16_t paragraphs) {
+  return AllocateBlock(paragraphs);
+}
+
+void NativeHost::WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
+                                      std::span<const std::uint8_t> bytes) {
+  kvasdorn_far_copy_out(segment, static_cast<std::uint32_t>(offset), bytes.data(),
+                        static_cast<std::uint32_t>(bytes.size()));
+}
+
 std::span<const std::uint8_t> NativeHost::CommandTail() {
   const std::uint8_t* const tail =
       reinterpret_cast<const std::uint8_t*>(std::uintptr_t{kPspCommandTail});
@@ -258,11 +267,6 @@ std::span<const std::uint8_t> NativeHost::CommandTail() {
 // Read where DOS keeps it: however large the environment, only what the search asks for
 // comes into the program's segment.
 std::size_t NativeHost::ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) {
-  if (environment_segment_ == 0) {
-    if (offset != 0 || into.empty()) return 0;
-    into[0] = 0;  // the block of no entries: its end alone
-    return 1;
-  }
   if (offset >= environment_reach_) return 0;
   const std::size_t count = std::min(into.size(), environment_reach_ - offset);
   kvasdorn_far_copy_in(environment_segment_, static_cast<std::uint32_t>(offset), into.data(),

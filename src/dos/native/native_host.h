@@ -23,6 +23,9 @@ class NativeHost final : public Dos {
   std::uint16_t ResizeProgramBlock() override;
   Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) override;
   std::uint16_t FreeMemory(MemoryBlock block) override;
+  Outcome<std::uint16_t> AllocateEnvironmentCopy(std::uint16_t paragraphs) override;
+  void WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
+                            std::span<const std::uint8_t> bytes) override;
   std::span<const std::uint8_t> CommandTail() override;
   std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) override;
   std::size_t StackRoom() override;

@@ -24,7 +24,9 @@ std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
   return static_cast<std::uint16_t>(offset);
 }
 
-std::size_t EnvironmentReach(std::uint8_t block_mark, std::uint16_t block_paragraphs) {
+std::size_t EnvironmentReach(std::uint16_t segment, std::uint8_t block_mark,
+                             std::uint16_t block_paragraphs) {
+  if (segment == 0) return 0;
   if (block_mark != kMiddleBlock && block_mark != kLastBlock) return kLargestEnvironment;
   return std::min<std::size_t>(std::size_t{block_paragraphs} * kParagraphBytes,
                                kLargestEnvironment);

@@ -28,18 +28,27 @@ inline constexpr std::uint16_t kBiosColumns = 0x004A;
 inline constexpr std::uint16_t kBiosPageStart = 0x004E;
 inline constexpr std::uint16_t kBiosLastRow = 0x0084;
 
+// The EXEC parameter block of function 4Bh, 00h, as DOS reads it.
+struct [[gnu::packed]] ExecBlockLayout {
+  std::uint16_t environment_segment;
+  std::uint16_t tail_offset;
+  std::uint16_t tail_segment;
+  std::uint16_t first_fcb_offset;
+  std::uint16_t first_fcb_segment;
+  std::uint16_t second_fcb_offset;
+  std::uint16_t second_fcb_segment;
+};
+
 // Where a block of `bytes` at `block_segment` lies in the program's segment, or nothing
 // when a near pointer cannot reach all of it.
 std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
                                                std::uint16_t program_segment, std::uint32_t bytes);
 
-// DOS lets an environment grow to 32 KiB.
-inline constexpr std::size_t kLargestEnvironment = 0x8000;
-
-// How far the environment block may be read: its memory block's size, which the memory
-// control block in the paragraph before it gives when that is one ('M' or 'Z'), but never
-// past 32 KiB.
-std::size_t EnvironmentReach(std::uint8_t block_mark, std::uint16_t block_paragraphs);
+// How far the environment block at `segment` may be read: its memory block's size, which
+// the memory control block in the paragraph before it gives when that is one ('M' or 'Z'),
+// but never past 32 KiB. Segment 0 in the PSP is no environment at all: nothing is read.
+std::size_t EnvironmentReach(std::uint16_t segment, std::uint8_t block_mark,
+                             std::uint16_t block_paragraphs);
 
 // The unopened file control block that EXEC hands a child, and the fields that function
 // 29h leaves in one.

@@ -177,6 +177,24 @@ kvasdorn_far_copy_in:
         popl %esi
         retl
 
+# void kvasdorn_far_copy_out(segment, offset, from, count)
+        .section .text.kvasdorn_far_copy_out,"ax",@progbits
+        .globl kvasdorn_far_copy_out
+kvasdorn_far_copy_out:
+        pushl %esi
+        pushl %edi
+        movl 12(%esp), %eax
+        movl 16(%esp), %edi
+        movl 20(%esp), %esi
+        movl 24(%esp), %ecx
+        movw %ax, %es
+        rep movsb
+        movw %ds, %ax
+        movw %ax, %es
+        popl %edi
+        popl %esi
+        retl
+
 # The traps: entered by the processor while the program runs (a child of ours runs with
 # the system's handlers in the vectors). They move to a stack of their own and hand over
 # to C++, which reports and ends the process.

@@ -67,6 +67,8 @@ KVASDORN_STACK_ARGUMENTS void kvasdorn_far_poke16(std::uint32_t segment, std::ui
                                                   std::uint32_t value);
 KVASDORN_STACK_ARGUMENTS void kvasdorn_far_copy_in(std::uint32_t segment, std::uint32_t offset,
                                                    void* into, std::uint32_t count);
+KVASDORN_STACK_ARGUMENTS void kvasdorn_far_copy_out(std::uint32_t segment, std::uint32_t offset,
+                                                    const void* from, std::uint32_t count);
 
 // The program's own handlers for the divide-error and overflow traps.
 void kvasdorn_divide_trap();

@@ -8,8 +8,8 @@ namespace {
 using kvasdorn::dos::native::OwnRegisters;
 using kvasdorn::dos::native::Registers;
 
-constexpr std::uint16_t kBlockSizeInArena = 3;
-constexpr std::uint16_t kParagraphsPerKib = 64;
+using kvasdorn::qemu_tools::kBlockSizeInArena;
+using kvasdorn::qemu_tools::kParagraphsPerKib;
 constexpr std::uint16_t kPspParagraphs = 16;
 constexpr std::size_t kMostHandles = 20;
 

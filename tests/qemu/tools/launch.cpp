@@ -29,11 +29,7 @@ void Launch(kvasdorn::dos::Dos& host) {
   for (std::size_t at = 0; at < name.size() && at + 2 < told.size(); ++at) told[at + 2] = name[at];
   Tell({told.data(), name.size() + 2});
   if (mode == "W") WaitForKey();
-  host.ResizeProgramBlock();
-  kvasdorn::dos::ExecParameterBlock block;
-  block.command_tail = tail.View();
-  if (host.Execute(program, block) != 0) host.Terminate(255);
-  host.Terminate(static_cast<std::uint8_t>(host.GetChildReturnCode()));
+  RunAndEnd(host, program, tail);
 }
 
 }  // namespace

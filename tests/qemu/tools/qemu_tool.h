@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "../../dosbox/tools/tool_file.h"
+#include "dos/dos.h"
 
 namespace kvasdorn::qemu_tools {
 
@@ -16,6 +17,10 @@ using dos::native::kBiosDataSegment;
 inline constexpr std::uint16_t kKeyboardHead = 0x1A;
 inline constexpr std::uint16_t kKeyboardTail = 0x1C;
 inline constexpr std::uint16_t kTimerTicks = 0x6C;
+// A memory control block's size word, in the paragraph before its block; and KiB in
+// paragraphs.
+inline constexpr std::uint16_t kBlockSizeInArena = 3;
+inline constexpr std::uint16_t kParagraphsPerKib = 64;
 // QEMU's debug console: every byte written to it reaches the test on the build machine.
 inline constexpr std::uint16_t kDebugConsolePort = 0xE9;
 
@@ -78,6 +83,69 @@ inline void Tell(std::string_view text) {
 
 inline std::uint16_t BiosWord(std::uint16_t offset) {
   return kvasdorn_far_peek16(kBiosDataSegment, offset);
+}
+
+// A file written in pieces: created or emptied at once, closed at the end.
+class OutputFile {
+ public:
+  explicit OutputFile(const char* name) {
+    dos::native::Registers create = dos::native::OwnRegisters(0x3C00);
+    create.edx = dos::native::NearOffset(name);
+    kvasdorn_int21(&create);
+    handle_ = create.carry ? -1 : static_cast<int>(create.eax & 0xFFFF);
+  }
+  ~OutputFile() {
+    if (handle_ < 0) return;
+    dos::native::Registers close = dos::native::OwnRegisters(0x3E00);
+    close.ebx = static_cast<std::uint32_t>(handle_);
+    kvasdorn_int21(&close);
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool Write(const void* bytes, std::size_t count) {
+    if (handle_ < 0) return false;
+    dos::native::Registers write = dos::native::OwnRegisters(0x4000);
+    write.ebx = static_cast<std::uint32_t>(handle_);
+    write.ecx = static_cast<std::uint32_t>(count);
+    write.edx = dos::native::NearOffset(bytes);
+    kvasdorn_int21(&write);
+    return !write.carry && (write.eax & 0xFFFF) == count;
+  }
+  // `count` bytes from segment:offset, which may lie outside the tool's segment.
+  bool WriteFar(std::uint16_t segment, std::uint16_t offset, std::size_t count) {
+    std::array<std::uint8_t, 256> piece;
+    for (std::size_t done = 0; done < count;) {
+      const std::size_t part = count - done < piece.size() ? count - done : piece.size();
+      kvasdorn_far_copy_in(segment, offset + done, piece.data(), part);
+      if (!Write(piece.data(), part)) return false;
+      done += part;
+    }
+    return true;
+  }
+
+ private:
+  int handle_ = -1;
+};
+
+// The bytes of the environment block at `segment` up to and with its empty entry, as DOS
+// copies it for a child; at most 32 KiB.
+inline std::size_t EnvironmentBlockSize(std::uint16_t segment) {
+  constexpr std::size_t kMost = 0x8000;
+  for (std::size_t at = 0; at + 1 < kMost; ++at) {
+    if (kvasdorn_far_peek16(segment, at) == 0) return at + 2;
+  }
+  return kMost;
+}
+
+// Runs `program` with `tail` in the memory the tool does not need, and ends with its exit
+// status, or with 255 where DOS refused to start it.
+[[noreturn]] inline void RunAndEnd(dos::Dos& host, std::string_view program, const ExecTail& tail) {
+  host.ResizeProgramBlock();
+  dos::ExecParameterBlock block;
+  block.command_tail = tail.View();
+  if (host.Execute(program, block) != 0) host.Terminate(255);
+  host.Terminate(static_cast<std::uint8_t>(host.GetChildReturnCode()));
 }
 
 // Keys typed before now are forgotten, as if never typed.
