@@ -764,6 +764,7 @@ TEST_F(KvasdornCommand, BindMountedDestinationIsWrittenInPlace) {
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 constexpr const char* kUserAttribute = "user.zelk.board";
+constexpr const char* kEmptyAttribute = "user.zelk.flag";  // set, with no value
 
 // The kernel's form of the access ACL that "setfacl -m u:nobody:rw" gives a file of mode
 // 0640: the owner rw, the user nobody rw, the owning group r, the mask rw, others none.
@@ -824,6 +825,7 @@ TEST_P(CarriedAttributes, SurviveTheCopy) {
     GTEST_SKIP() << "this file system keeps no ACL: " << std::strerror(errno);
   }
   ASSERT_EQ(setxattr(door.c_str(), kUserAttribute, "node 1", 6, 0), 0) << std::strerror(errno);
+  ASSERT_EQ(setxattr(door.c_str(), kEmptyAttribute, "", 0, 0), 0) << std::strerror(errno);
   const mode_t mode = FileMode(door);
   ASSERT_EQ(mode, 0660u) << "the mask shows as the group's bits";
   const ino_t inode = EntryStatus(door).st_ino;
@@ -843,6 +845,7 @@ TEST_P(CarriedAttributes, SurviveTheCopy) {
   EXPECT_EQ(ReadFile(door), AllBytes());
   EXPECT_EQ(Attribute(door, kAccessAcl), acl);
   EXPECT_EQ(Attribute(door, kUserAttribute), "node 1");
+  EXPECT_EQ(Attribute(door, kEmptyAttribute), "") << "an empty value is a value";
   EXPECT_EQ(FileMode(door), mode);
   EXPECT_EQ(EntryStatus(door).st_ino == inode, row.in_place);
   EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
