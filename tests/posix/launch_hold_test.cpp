@@ -8,10 +8,12 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -120,6 +122,34 @@ TEST_F(LaunchHoldTest, AnotherProcessIsRefusedToo) {
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(*refused, kSharingViolation);
   EXPECT_EQ(ChainOut(), kFirstBoard);
+}
+
+// A program the launch starts (the interpreter, or a door it leaves running) must not
+// carry the hold away with it: every later launch would be refused long after this one
+// ended.
+TEST_F(LaunchHoldTest, ProgramsItStartsDoNotCarryTheHold) {
+  FirstWritesChainOut(true);
+  std::array<int, 2> exec_seen{};
+  ASSERT_EQ(pipe2(exec_seen.data(), O_CLOEXEC), 0);
+  const pid_t started = fork();
+  ASSERT_GE(started, 0);
+  if (started == 0) {
+    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(exec_seen[1]);
+  char byte = 0;
+  while (read(exec_seen[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  close(exec_seen[0]);  // the end of the pipe: the exec has closed what it does not pass on
+  const bool still_running = waitpid(started, nullptr, WNOHANG) == 0;
+  first_.reset();
+  const Outcome<Handle> second = second_.CreateFile("C:CHAIN.OUT", 0);
+  kill(started, SIGKILL);
+  waitpid(started, nullptr, 0);
+  ASSERT_TRUE(still_running) << "/bin/sleep did not start";
+  ASSERT_FALSE(second.Failed()) << second.error;
+  EXPECT_EQ(second_.CloseFile(second.value), 0);
 }
 
 // --- A file system that keeps no locks ---
