@@ -855,6 +855,11 @@ const CarriedRow kCarriedRows[] = {
     {"ReplacedByTheSysop", false, {}, false},
     {"ReplacedByTheNodeUserTheAclLetsIn", true, {}, false},
     {"AclTheNewFileCannotTakeIsWrittenInPlace", false, {"inject=fsetxattr:error=EPERM"}, true},
+    // As a network share may answer a rename over a file that is open elsewhere.
+    {"RenameRefusedAsAccessDeniedIsWrittenInPlace",
+     false,
+     {"inject=rename,renameat,renameat2:error=EACCES"},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CarriedAttributes, ::testing::ValuesIn(kCarriedRows),
