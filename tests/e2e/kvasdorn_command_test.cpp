@@ -899,7 +899,7 @@ const CarriedRow kCarriedRows[] = {
     {"ReplacedByTheSysop", false, {}, false},
     {"ReplacedByTheNodeUserTheAclLetsIn", true, {}, false},
     {"AclTheNewFileCannotTakeIsWrittenInPlace", false, {"inject=fsetxattr:error=EPERM"}, true},
-    // As a network share may answer a rename over a file that is open elsewhere.
+    // A file system may refuse the rename as access denied where the new file was made.
     {"RenameRefusedAsAccessDeniedIsWrittenInPlace",
      false,
      {"inject=rename,renameat,renameat2:error=EACCES"},

@@ -5,7 +5,6 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -138,10 +137,11 @@ TEST_F(LaunchHoldTest, ProgramsItStartsDoNotCarryTheHold) {
     _exit(127);
   }
   close(exec_seen[1]);
+  // The pipe ends once the exec has closed what it does not pass on.
   char byte = 0;
   while (read(exec_seen[0], &byte, 1) < 0 && errno == EINTR) {
   }
-  close(exec_seen[0]);  // the end of the pipe: the exec has closed what it does not pass on
+  close(exec_seen[0]);
   const bool still_running = waitpid(started, nullptr, WNOHANG) == 0;
   first_.reset();
   const Outcome<Handle> second = second_.CreateFile("C:CHAIN.OUT", 0);
