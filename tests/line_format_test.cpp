@@ -124,6 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LineEndsFoundWithinLongRuns",
                  "abcdefghijklmnop\rqrstuvwxyz012345\tX\r\n",
                  {"abcdefghijklmnop", "qrstuvwxyz012345        X"}},
+        // A TAB sends the line down the reader's slow path, which must keep the same
+        // line ends and the same end mark as the line read in one step.
+        ReadCase{"TabLineCrFfEndsLine", "A\tB\r\fC\r\n", {"A       B", "C"}},
+        ReadCase{"TabLineLoneCrThenFf", "A\tB\r\f\fC", {"A       B", "\fC"}},
+        ReadCase{"EndMarkInTabLineEndsLineAndFile",
+                 "A\tB\x1A"
+                 "JUNK\r\n",
+                 {"A       B"}},
+        ReadCase{"EndMarkAfterTabLineCrStaysForNextRead",
+                 "A\tB\r\x1A"
+                 "JUNK\r\n",
+                 {"A       B"}},
         ReadCase{"ShortLinesAfterLongOnesKeepNoTail",
                  k76 + "\r\nAB\r\n" + std::string(20, 'c') + "\r\nD\tE\r\n\r\nF",
                  {k76, "AB", std::string(20, 'c'), "D       E", "", "F"}}),
@@ -151,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"LfCrGivesAnEmptyLine", "A\n\rB", {"A", "", "B"}},
                       ReadCase{"LoneFfEndsNothing", "A\fB\n", {"A\fB"}},
                       ReadCase{"TabThenLf", "A\t\nB", {"A", "B"}},
+                      ReadCase{"TabLineThenEmptyLine", "A\tB\n\nC\n", {"A       B", "", "C"}},
+                      ReadCase{"TabLineCrLfThenEmptyLine", "A\tB\r\n\nC\n", {"A       B", "", "C"}},
                       ReadCase{"LongLineCutAt76", k80 + "\nnext", {k80.substr(0, 76), "next"}},
                       ReadCase{"LfFoundWithinLongRuns",
                                "abcdefghijklmnop\nqrstuvwxyz0123456789\nA",
@@ -219,6 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"FullGroupThenBlankGroup", "ABCDEFGH        X", 76, false, "ABCDEFGH\tX\r"},
         WriteCase{"SpacesInsideLastGroupStay", "ABCDEFGHAB    CD", 76, false, "ABCDEFGHAB    CD\r"},
         WriteCase{"LengthCutsTheRecord", "ABCDEF", 3, false, "ABC\r"},
+        // A line read in brings its own length, so short lines come with their blanks.
+        WriteCase{"ShortLineDropsTrailingSpaces", "NO   ", 5, false, "NO\r"},
+        WriteCase{"EightCharactersDropTrailingSpaces", "AB      ", 8, true, "\nAB\r"},
+        WriteCase{"BlanksOnlyOfAShortLineGiveAnEmptyLine", "   ", 3, false, "\r"},
+        WriteCase{"ShortLineDropsTrailingSpacesWithLineFeed", "NO   ", 5, false, "NO\n",
+                  LineEnds::LineFeed},
         WriteCase{"LengthOfZeroWritesEmptyLine", "ABCDEF", 0, false, "\r"},
         WriteCase{"LengthAbove76CountsAs76", std::string(76, 'z'), 200, false,
                   std::string(76, 'z') + "\r"},

@@ -141,6 +141,22 @@ TEST_F(RecordFileTest, WritesOneBlankThreeToTheExactBytes) {
   EXPECT_EQ(pc.Disk().File(kOutPath), "one\r\n\r\nthree\r\x1A");
 }
 
+// The program writes each line with the length the read gave it, blanks at its end
+// included: they are dropped all the same, on short lines as on long ones.
+TEST_F(RecordFileTest, LinesCopiedWithTheirReadLengthLoseTheirTrailingBlanks) {
+  pc.Disk().AddFile(kDoorPath, "NO   \r\nAB\t\r\nNAME    VALUE   \r\n   \r\nEND");
+  NamedFile door("\\ZELK\\CHAIN.TXT");
+  NamedFile out("CHAIN.OUT", false, 9);
+  ASSERT_EQ(Open(door.file, true), kCallSucceeded);
+  ASSERT_EQ(Open(out.file, false), kCallSucceeded);
+  while (Read(door.file) == kCallSucceeded) {
+    out.file.RecordToChange() = door.file.Record();
+    ASSERT_EQ(WriteRecord(process, out.file, door.file.LineLength(), kWriteSite), kCallSucceeded);
+  }
+  ASSERT_EQ(Close(out.file), kCallSucceeded);
+  EXPECT_EQ(pc.Disk().File(kOutPath), "NO\r\nAB\r\nNAME\tVALUE\r\n\r\nEND\r\x1A");
+}
+
 TEST_F(RecordFileTest, OutputWithoutLinesHoldsOnlyEndMark) {
   NamedFile out("CHAIN.OUT", false, 9);
   ASSERT_EQ(Open(out.file, false), kCallSucceeded);
@@ -276,6 +292,56 @@ TEST_F(RecordFileTest, ReadsAcrossBlocks) {
   // The 4-byte look at the header, then every block; one more read finds the end.
   EXPECT_EQ(pc.CallsOf(Service::ReadFile).size(), 1 + text.size() / kBlockSize + 1 + 1);
 }
+
+// A line end split between two blocks reads as it reads within one. Each row's `tail`
+// holds the first block's last bytes, `next` the second block's; a long line before the
+// tail fills the first block.
+struct BlockEdgeCase {
+  const char* name;
+  std::string tail;
+  std::string next;
+  std::vector<std::string> lines;  // of tail and next, before padding
+  LineEnds ends = LineEnds::Dos;
+};
+
+class BlockEdgeTest : public RecordFileTest, public ::testing::WithParamInterface<BlockEdgeCase> {};
+
+TEST_P(BlockEdgeTest, LineEndAcrossBlocksReadsAsWithinOne) {
+  const BlockEdgeCase& row = GetParam();
+  const std::string filler = std::string(kBlockSize - row.tail.size() - 2, 'f') + "\r\n";
+  const std::string bytes = filler + row.tail + row.next;
+  ASSERT_EQ(bytes.substr(kBlockSize, row.next.size()), row.next) << "the second block's bytes";
+  pc.Disk().AddFile(kDoorPath, bytes);
+  NamedFile door("\\ZELK\\CHAIN.TXT", false, 80, row.ends);
+  ASSERT_EQ(Open(door.file, true), kCallSucceeded);
+  std::vector<std::string> lines;
+  while (Read(door.file) == kCallSucceeded) lines.push_back(AsText(door.file.Record()));
+  EXPECT_EQ(door.file.Status(), kStatusEndOfFile);
+  std::vector<std::string> expected = {std::string(kRecordLength, 'f')};
+  for (const std::string& line : row.lines) expected.push_back(AsText(Padded(line)));
+  EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, BlockEdgeTest,
+    ::testing::Values(
+        BlockEdgeCase{"CrLastLfFirst", "B\r", "\nC\r\n", {"B", "C"}},
+        BlockEdgeCase{"CrLastFfFirst", "B\r", "\fC\r\n", {"B", "C"}},
+        BlockEdgeCase{"CrLastTextFirst", "B\r", "C\r\n", {"B", "C"}},
+        BlockEdgeCase{"CrLastCrLfFirst", "B\r", "\r\nC", {"B", "", "C"}},
+        BlockEdgeCase{"CrLastEndMarkFirst",
+                      "B\r",
+                      "\x1A"
+                      "JUNK\r\n",
+                      {"B"}},
+        BlockEdgeCase{"CrLastFileEnds", "B\r", "", {"B"}},
+        BlockEdgeCase{"CrLastOfTabLineLfFirst", "A\tB\r", "\nC\r\n", {"A       B", "C"}},
+        BlockEdgeCase{"CrLfLastLfFirst", "B\r\n", "\nC", {"B", "\nC"}},
+        BlockEdgeCase{"LineAcrossTheEdge", "AB", "CD\r\nE", {"ABCD", "E"}},
+        BlockEdgeCase{"TabLastThenText", "A\t", "B\r\n", {"A       B"}},
+        BlockEdgeCase{"LineFeedLastLfFirst", "B\n", "\nC\n", {"B", "", "C"}, LineEnds::LineFeed},
+        BlockEdgeCase{"LineFeedCrLastLfFirst", "B\r", "\nC\n", {"B", "C"}, LineEnds::LineFeed}),
+    testing_support::RowName());
 
 TEST_F(RecordFileTest, RoundTripThroughTheDisk) {
   std::mt19937 random(7);

@@ -738,6 +738,50 @@ const HardLinkRow kHardLinkRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, HardLinkedDestinations, ::testing::ValuesIn(kHardLinkRows),
                          ::kvasdorn::testing_support::RowName());
 
+// A signal from the terminal or a stopping system that comes while the file is written in
+// place waits until the write is over: a door file half old and half new would reach the
+// next caller's door.
+struct HeldSignalRow {
+  const char* name;
+  const char* signal;
+};
+
+class SignalsDuringAnInPlaceWrite : public KvasdornCommand,
+                                    public ::testing::WithParamInterface<HeldSignalRow> {};
+
+TEST_P(SignalsDuringAnInPlaceWrite, WaitUntilTheFileIsWhole) {
+  const std::optional<std::string> strace = FindStrace();
+  if (!strace) SKIP_WITHOUT_STRACE("needs strace to send the signal in the middle of the write");
+  MakeDirectory(dir_ / "ZELK");
+  MakeDirectory(dir_ / "NODE");
+  WriteFile(dir_ / "NODE/CHAIN.TXT", "old");
+  ASSERT_EQ(link((dir_ / "NODE/CHAIN.TXT").c_str(), (dir_ / "ZELK/CHAIN.TXT").c_str()), 0);
+  WriteFile(dir_ / "CHAIN.OUT", AllBytes());
+  RunOptions options = Options();
+  options.environment.push_back("ASAN_OPTIONS=detect_leaks=0");  // LeakSanitizer refuses ptrace
+  // The first write is the new tail past the old end; the old bytes are written over after.
+  const std::string injection =
+      std::string("inject=pwrite64:signal=") + GetParam().signal + ":when=1";
+  options.argv = {*strace,     "-f", "-o",
+                  "/dev/null", "-e", injection,
+                  kCommand,    "/C", "COPY CHAIN.OUT ZELK\\CHAIN.TXT"};
+  const RunResult result = RunBinary(options);
+  ASSERT_EQ(result.start_error, 0);
+  EXPECT_EQ(ReadFile(dir_ / "ZELK/CHAIN.TXT"), AllBytes());
+  EXPECT_EQ(ReadFile(dir_ / "NODE/CHAIN.TXT"), AllBytes());
+  EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
+}
+
+const HeldSignalRow kHeldSignalRows[] = {
+    {"Interrupt", "SIGINT"},
+    {"Terminate", "SIGTERM"},
+    {"HangUp", "SIGHUP"},
+    {"Quit", "SIGQUIT"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SignalsDuringAnInPlaceWrite, ::testing::ValuesIn(kHeldSignalRows),
+                         ::kvasdorn::testing_support::RowName());
+
 // A door file bound into a container's directory is a mount point, which no rename may
 // replace: it is written in place, and the file it shows is what changes.
 TEST_F(KvasdornCommand, BindMountedDestinationIsWrittenInPlace) {
@@ -764,6 +808,7 @@ TEST_F(KvasdornCommand, BindMountedDestinationIsWrittenInPlace) {
 
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 constexpr const char* kUserAttribute = "user.zelk.board";
+constexpr const char* kEmptyAttribute = "user.zelk.flag";  // set, with no value
 
 // The kernel's form of the access ACL that "setfacl -m u:nobody:rw" gives a file of mode
 // 0640: the owner rw, the user nobody rw, the owning group r, the mask rw, others none.
@@ -824,6 +869,7 @@ TEST_P(CarriedAttributes, SurviveTheCopy) {
     GTEST_SKIP() << "this file system keeps no ACL: " << std::strerror(errno);
   }
   ASSERT_EQ(setxattr(door.c_str(), kUserAttribute, "node 1", 6, 0), 0) << std::strerror(errno);
+  ASSERT_EQ(setxattr(door.c_str(), kEmptyAttribute, "", 0, 0), 0) << std::strerror(errno);
   const mode_t mode = FileMode(door);
   ASSERT_EQ(mode, 0660u) << "the mask shows as the group's bits";
   const ino_t inode = EntryStatus(door).st_ino;
@@ -843,6 +889,7 @@ TEST_P(CarriedAttributes, SurviveTheCopy) {
   EXPECT_EQ(ReadFile(door), AllBytes());
   EXPECT_EQ(Attribute(door, kAccessAcl), acl);
   EXPECT_EQ(Attribute(door, kUserAttribute), "node 1");
+  EXPECT_EQ(Attribute(door, kEmptyAttribute), "") << "an empty value is a value";
   EXPECT_EQ(FileMode(door), mode);
   EXPECT_EQ(EntryStatus(door).st_ino == inode, row.in_place);
   EXPECT_EQ(ListDirectory(dir_ / "ZELK"), std::vector<std::string>{"CHAIN.TXT"});
@@ -852,6 +899,11 @@ const CarriedRow kCarriedRows[] = {
     {"ReplacedByTheSysop", false, {}, false},
     {"ReplacedByTheNodeUserTheAclLetsIn", true, {}, false},
     {"AclTheNewFileCannotTakeIsWrittenInPlace", false, {"inject=fsetxattr:error=EPERM"}, true},
+    // A file system may refuse the rename as access denied where the new file was made.
+    {"RenameRefusedAsAccessDeniedIsWrittenInPlace",
+     false,
+     {"inject=rename,renameat,renameat2:error=EACCES"},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CarriedAttributes, ::testing::ValuesIn(kCarriedRows),
