@@ -8,7 +8,8 @@
 #
 # Makes a fresh Wine prefix, keeps one wineserver for all runs and stops it at the end.
 # Prints what failed, a note on the cases left out, and one closing line:
-# "windows: N passed, M failed". Exits 1 when anything failed.
+# "windows: N passed, M failed", with how many of the failures were Wine's own (a process
+# it could not start, by its own message). Exits 1 when anything failed.
 set -uo pipefail
 
 if [ $# -ne 1 ]; then
@@ -25,7 +26,10 @@ boards=$top/tests/fixtures/boards
 
 # Short, so that a board directory given with its drive fits the program's fields.
 scratch=$(mktemp -d /tmp/kvw.XXXXXX)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Of Wine's own messages only its errors: on a loaded machine Wine now and then fails to
+# start a process ("failed to map the shared user data") and ends it with status 1,
+# saying so on that channel alone; a passing run prints none.
+export WINEPREFIX=$scratch/prefix WINEDEBUG=-all,err+all LANG=C.UTF-8 LC_ALL=C.UTF-8
 # No Mono or Gecko: a console program needs neither, and wineboot would offer them.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY COMSPEC COPYCMD
@@ -45,6 +49,10 @@ wineserver -p >/dev/null 2>&1
 
 passed=0
 failed=0
+wine_failed=0
+
+# Wine's own lines: its debug channels and its loader's and server's complaints.
+wine_lines='^([0-9a-f]{4}:)*(err|fixme|warn|trace):|^wine: |^wine client error'
 
 # Windows' name for a host path: Wine's drive Z: is the root.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -63,8 +71,13 @@ for binary in "${unit_tests[@]}"; do
   passed=$((passed + ran - broken))
   failed=$((failed + broken))
   if [ "$status" -ne 0 ]; then
-    echo "FAIL: $(basename "$binary") (exit status $status)"
-    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -40
+    if grep -aqE "$wine_lines" "$log"; then
+      wine_failed=$((wine_failed + broken))
+      echo "FAIL (Wine's, not the program's): $(basename "$binary") (exit status $status)"
+    else
+      echo "FAIL: $(basename "$binary") (exit status $status)"
+    fi
+    grep -aE "^\[  FAILED  \]|Failure|error|$wine_lines" "$log" | head -40
   fi
 done
 
@@ -81,6 +94,7 @@ status=0
 begin_case() {
   case_name=$1
   problems=""
+  : >"$scratch/wine_messages"
   case_dir=$scratch/cases/$case_name
   mkdir -p "$case_dir"
 }
@@ -88,6 +102,7 @@ begin_case() {
 begin_case_on_c() {
   case_name=$1
   problems=""
+  : >"$scratch/wine_messages"
   rm -rf "$drive_c/ZELK" "$drive_c/NODE"
   mkdir -p "$drive_c/ZELK" "$drive_c/NODE"
   case_dir=$drive_c/NODE
@@ -98,6 +113,13 @@ problem() { problems+="    $*"$'\n'; }
 end_case() {
   if [ -z "$problems" ]; then
     passed=$((passed + 1))
+  elif [ -s "$scratch/wine_messages" ]; then
+    failed=$((failed + 1))
+    wine_failed=$((wine_failed + 1))
+    echo "FAIL (Wine's, not the program's): $case_name"
+    printf '%s' "$problems"
+    sed 's/^/    wine: /' "$scratch/wine_messages"
+    printf '    stdout: %q\n' "$(head -c 2000 "$scratch/stdout")"
   else
     failed=$((failed + 1))
     echo "FAIL: $case_name"
@@ -113,6 +135,13 @@ end_case() {
 run_limit=60
 ended() {
   status=$1
+  # What Wine said of its own is no output of the program's: kept apart, for end_case.
+  : >"$scratch/wine_messages"
+  if grep -aqE "$wine_lines" "$scratch/stderr"; then
+    grep -aE "$wine_lines" "$scratch/stderr" >"$scratch/wine_messages"
+    grep -avE "$wine_lines" "$scratch/stderr" >"$scratch/program_stderr"
+    mv "$scratch/program_stderr" "$scratch/stderr"
+  fi
   if [ "$status" -eq 124 ]; then
     problem "did not end within $run_limit s"
     wineserver -k >/dev/null 2>&1
@@ -573,5 +602,10 @@ rmdir "$drive_c/KV" "$drive_c/KVASDORN"
 if [ "$(id -u)" -eq 0 ]; then
   echo "note: permission cases left out: as root, Wine lets read-only files be written"
 fi
-echo "windows: $passed passed, $failed failed"
+if [ "$wine_failed" -gt 0 ]; then
+  echo "windows: $passed passed, $failed failed ($wine_failed of them Wine's: a process it" \
+    "could not start, by its own message above)"
+else
+  echo "windows: $passed passed, $failed failed"
+fi
 [ "$failed" -eq 0 ]
