@@ -9,7 +9,7 @@
 # Makes a fresh Wine prefix, keeps one wineserver for all runs and stops it at the end.
 # Prints what failed, a note on the cases left out, and one closing line:
 # "windows: N passed, M failed", with how many of the failures were Wine's own (a process
-# it could not start, by its own message). Exits 1 when anything failed.
+# it could not start or end, by its own message). Exits 1 when anything failed.
 set -uo pipefail
 
 if [ $# -ne 1 ]; then
@@ -51,8 +51,9 @@ passed=0
 failed=0
 wine_failed=0
 
-# Wine's own lines: its debug channels and its loader's and server's complaints.
-wine_lines='^([0-9a-f]{4}:)*(err|fixme|warn|trace):|^wine: |^wine client error'
+# Wine's own lines: its debug channels, its loader's and server's complaints, and the
+# Linux loader's about one of Wine's processes (at its end, on a loaded machine).
+wine_lines='^([0-9a-f]{4}:)*(err|fixme|warn|trace):|^wine: |^wine client error|^Inconsistency detected by ld\.so:'
 
 # Windows' name for a host path: Wine's drive Z: is the root.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -113,6 +114,10 @@ problem() { problems+="    $*"$'\n'; }
 end_case() {
   if [ -z "$problems" ]; then
     passed=$((passed + 1))
+    if [ -s "$scratch/wine_messages" ]; then
+      echo "note: Wine said of its own in $case_name, which passed:"
+      sed 's/^/    wine: /' "$scratch/wine_messages"
+    fi
   elif [ -s "$scratch/wine_messages" ]; then
     failed=$((failed + 1))
     wine_failed=$((wine_failed + 1))
@@ -603,8 +608,8 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "note: permission cases left out: as root, Wine lets read-only files be written"
 fi
 if [ "$wine_failed" -gt 0 ]; then
-  echo "windows: $passed passed, $failed failed ($wine_failed of them Wine's: a process it" \
-    "could not start, by its own message above)"
+  echo "windows: $passed passed, $failed failed ($wine_failed of them Wine's own, by its" \
+    "messages above)"
 else
   echo "windows: $passed passed, $failed failed"
 fi
