@@ -12,8 +12,10 @@
 namespace kvasdorn::dos::windows {
 namespace {
 
-std::string TailText(std::string_view command_line) {
-  const std::vector<std::uint8_t> tail = CommandTailFromCommandLine(command_line);
+constexpr std::string_view kProgramFile = "KVASDORN.EXE";
+
+std::string TailText(std::string_view command_line, std::string_view program_file = kProgramFile) {
+  const std::vector<std::uint8_t> tail = CommandTailFromCommandLine(command_line, program_file);
   EXPECT_FALSE(tail.empty());
   EXPECT_EQ(tail.back(), 0x0D) << "the tail ends with CR";
   return std::string(tail.begin(), tail.end() - 1);
@@ -23,12 +25,13 @@ struct TailCase {
   const char* name;
   std::string_view command_line;
   std::string_view tail_text;
+  std::string_view program_file = kProgramFile;  // the last component of the module's path
 };
 
 class CommandTailTest : public testing::TestWithParam<TailCase> {};
 
 TEST_P(CommandTailTest, TakesTheTextAfterTheProgramName) {
-  EXPECT_EQ(TailText(GetParam().command_line), GetParam().tail_text);
+  EXPECT_EQ(TailText(GetParam().command_line, GetParam().program_file), GetParam().tail_text);
 }
 
 const TailCase kTailCases[] = {
@@ -45,6 +48,26 @@ const TailCase kTailCases[] = {
     {"BackslashesAndQuotesPassUnchanged", "KVASDORN \"a b\\\" c", " \"a b\\\" c"},
     {"BytesAbove127PassUnchanged", "KVASDORN \x8E\xFF", " \x8E\xFF"},
     {"EmptyCommandLine", "", ""},
+    // A "/" inside the first word: the program's letters, or a path written with slashes.
+    {"LettersAfterABareName", "KVASDORN/ST C:\\ZELK\\", "/ST C:\\ZELK\\"},
+    {"LettersAfterAPath", "C:\\KV\\KVASDORN/ST C:\\ZELK\\", "/ST C:\\ZELK\\"},
+    {"LettersAfterASlashedPathWithExtension", "C:/KV/KVASDORN.EXE/ST C:\\ZELK\\", "/ST C:\\ZELK\\"},
+    {"SlashedPathWithExtension", "C:/KV/KVASDORN.EXE C:\\ZELK\\", " C:\\ZELK\\"},
+    {"SlashedPathWithoutExtension", "C:/KV/KVASDORN C:\\ZELK\\", " C:\\ZELK\\"},
+    {"DirectoryNamedAsTheProgram", "C:/KVASDORN/KVASDORN C:\\ZELK\\", " C:\\ZELK\\"},
+    {"ProgramInTheRootWithASlash", "C:/KVASDORN C:\\ZELK\\", " C:\\ZELK\\"},
+    {"SlashedPathInQuotes", "\"C:/KV/KVASDORN.EXE\" /S C:\\ZELK\\", " /S C:\\ZELK\\"},
+    {"RenamedProgramKeepsItsLetters", "FIX/ST C:\\ZELK\\", "/ST C:\\ZELK\\", "FIX.EXE"},
+    {"RenamedProgramWithASlashedPath", "C:/KV/FIX C:\\ZELK\\", " C:\\ZELK\\", "FIX.EXE"},
+    {"NameInAnyCase", "c:/kv/Kvasdorn.Exe/st c:\\zelk\\", "/st c:\\zelk\\", "kvasdorn.exe"},
+    {"NameAfterTheDrive", "C:KVASDORN/ST C:\\ZELK\\", "/ST C:\\ZELK\\"},
+    {"LongestPartWins", "C:/KVASDORN.EXE/KVASDORN/ST X", "/ST X"},
+    {"NameThatIsNotTheProgramsEndsAtTheFirstSlash", "C:/KV/OTHER.EXE C:\\ZELK\\",
+     "/KV/OTHER.EXE C:\\ZELK\\"},
+    {"NameMustBeAWholeComponent", "C:/KV/XKVASDORN C:\\ZELK\\", "/KV/XKVASDORN C:\\ZELK\\"},
+    {"ModuleWithoutExtension", "C:/KV/KVASDORN/ST X", "/ST X", "KVASDORN"},
+    {"UnknownModuleNameEndsAtTheFirstSlash", "C:/KV/KVASDORN X", "/KV/KVASDORN X", ""},
+    {"SlashAfterABlankIsNotPartOfTheName", "KVASDORN C:/KV/KVASDORN", " C:/KV/KVASDORN"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandTailTest, testing::ValuesIn(kTailCases),
@@ -59,6 +82,33 @@ TEST(CommandTail, OfExactly126CharactersIsWhole) {
   const std::string text = " " + std::string(125, 'y');
   EXPECT_EQ(TailText("KVASDORN" + text), text);
 }
+
+TEST(CommandTail, SlashedPathIsCutAt126Characters) {
+  const std::string arguments(200, 'x');
+  EXPECT_EQ(TailText("C:/KV/KVASDORN.EXE " + arguments), " " + std::string(125, 'x'));
+}
+
+struct ProgramFileCase {
+  const char* name;
+  std::string_view module_path;
+  std::string_view file_name;
+};
+
+class ProgramFileNameTest : public testing::TestWithParam<ProgramFileCase> {};
+
+TEST_P(ProgramFileNameTest, IsTheLastComponent) {
+  EXPECT_EQ(ProgramFileName(GetParam().module_path), GetParam().file_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProgramFileNameTest,
+    testing::Values(ProgramFileCase{"AfterABackslash", "C:\\KV\\KVASDORN.EXE", "KVASDORN.EXE"},
+                    ProgramFileCase{"AfterASlash", "C:/KV/kvasdorn.exe", "kvasdorn.exe"},
+                    ProgramFileCase{"AfterTheDrive", "C:FIX.EXE", "FIX.EXE"},
+                    ProgramFileCase{"DirectoryWithADot", "C:\\K.V\\FIX", "FIX"},
+                    ProgramFileCase{"BareName", "FIX.EXE", "FIX.EXE"},
+                    ProgramFileCase{"NoPath", "", ""}),
+    ::kvasdorn::testing_support::RowName());
 
 std::vector<std::uint8_t> DosTail(std::string_view text) {
   std::vector<std::uint8_t> tail(text.size() + 2);

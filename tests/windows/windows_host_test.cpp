@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dos/dos_text.h"
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_command_lines.h"
 #include "support/environment_text.h"
@@ -20,11 +21,22 @@ TEST(WindowsHost, ReportsDosFive) {
   EXPECT_EQ(host.GetVersion().minor, 0);
 }
 
+// However the test program was started (a path with "\" or "/", quoted or not), its
+// name is no part of the tail, and the tail is the rest of its command line (up to the
+// tail's room).
 TEST(WindowsHost, TakesTheTailFromTheProcesssCommandLine) {
   WindowsHost host;
   const std::span<const std::uint8_t> tail = host.CommandTail();
-  const std::vector<std::uint8_t> expected = CommandTailFromCommandLine(GetCommandLineA());
-  EXPECT_EQ(std::vector<std::uint8_t>(tail.begin(), tail.end()), expected);
+  ASSERT_FALSE(tail.empty());
+  const std::string text(tail.begin(), tail.end() - 1);
+  const std::string_view command_line = GetCommandLineA();
+  const std::size_t at = command_line.rfind(text);
+  ASSERT_NE(at, std::string_view::npos) << command_line << " / " << text;
+  EXPECT_TRUE(at + text.size() == command_line.size() || text.size() == kTailTextLimit)
+      << command_line << " / " << text;
+  std::string lower_case = text;
+  for (char& c : lower_case) c = AsciiLower(c);
+  EXPECT_EQ(lower_case.find("kvasdorn_windows_tests"), std::string::npos) << text;
 }
 
 TEST(WindowsHost, EnvironmentHasUpperCaseNamesAndUnchangedValues) {

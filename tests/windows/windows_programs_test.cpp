@@ -39,6 +39,26 @@ class WindowsProgramsTest : public testing::Test {
     return host_.Execute(path, block);
   }
 
+  // What the interpreter writes to standard output for `text`, through a host whose
+  // standard output is a file.
+  std::string OutputOf(std::string_view text) {
+    const std::string output = scratch_.Path() + "output.txt";
+    const HANDLE file = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, file);
+    WindowsHost redirected;
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+
+    const std::vector<std::uint8_t> tail = InterpreterTail(text);
+    ExecParameterBlock block;
+    block.command_tail = tail;
+    EXPECT_EQ(redirected.Execute(SystemInterpreter(), block), 0);
+    CloseHandle(file);
+    return ReadWholeFile(output);
+  }
+
   ScratchDirectory scratch_;
   WindowsHost host_;
 };
@@ -63,21 +83,23 @@ TEST_F(WindowsProgramsTest, ChildCarriesOutTheCommandInTheCurrentDirectory) {
 }
 
 TEST_F(WindowsProgramsTest, ChildWritesToTheProgramsStandardOutput) {
-  const std::string output = scratch_.Path() + "output.txt";
-  const HANDLE file = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
-  SetStdHandle(STD_OUTPUT_HANDLE, file);
-  WindowsHost redirected;
-  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  EXPECT_NE(OutputOf("echo kvasdorn").find("kvasdorn"), std::string::npos);
+}
 
-  const std::vector<std::uint8_t> tail = InterpreterTail("echo kvasdorn");
-  ExecParameterBlock block;
-  block.command_tail = tail;
-  EXPECT_EQ(redirected.Execute(SystemInterpreter(), block), 0);
-  CloseHandle(file);
-  EXPECT_NE(ReadWholeFile(output).find("kvasdorn"), std::string::npos);
+// The interpreter sees COPYCMD=/Y, whatever the caller set, and every other variable as
+// the caller spelled it.
+TEST_F(WindowsProgramsTest, ChildGetsCopyCommandThatNeverAsks) {
+  for (const char* callers : {"/-Y", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(callers == nullptr ? "no COPYCMD" : callers);
+    SetEnvironmentVariableA("COPYCMD", callers);
+    SetEnvironmentVariableA("KvasdornProbe", "Mixed Case");
+    const std::string seen = OutputOf("set");
+    SetEnvironmentVariableA("COPYCMD", nullptr);
+    SetEnvironmentVariableA("KvasdornProbe", nullptr);
+    EXPECT_NE(seen.find("COPYCMD=/Y\r\n"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("/-Y"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("KvasdornProbe=Mixed Case\r\n"), std::string::npos) << seen;
+  }
 }
 
 struct FailedStartCase {

@@ -8,7 +8,8 @@
 #
 # Makes a fresh Wine prefix, keeps one wineserver for all runs and stops it at the end.
 # Prints what failed, a note on the cases left out, and one closing line:
-# "windows: N passed, M failed". Exits 1 when anything failed.
+# "windows: N passed, M failed", with how many of the failures were Wine's own (a process
+# it could not start or end, by its own message). Exits 1 when anything failed.
 set -uo pipefail
 
 if [ $# -ne 1 ]; then
@@ -25,10 +26,13 @@ boards=$top/tests/fixtures/boards
 
 # Short, so that a board directory given with its drive fits the program's fields.
 scratch=$(mktemp -d /tmp/kvw.XXXXXX)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Of Wine's own messages only its errors: on a loaded machine Wine now and then fails to
+# start a process ("failed to map the shared user data") and ends it with status 1,
+# saying so on that channel alone; a passing run prints none.
+export WINEPREFIX=$scratch/prefix WINEDEBUG=-all,err+all LANG=C.UTF-8 LC_ALL=C.UTF-8
 # No Mono or Gecko: a console program needs neither, and wineboot would offer them.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-unset DISPLAY WAYLAND_DISPLAY COMSPEC
+unset DISPLAY WAYLAND_DISPLAY COMSPEC COPYCMD
 
 cleanup() {
   wineserver -k >/dev/null 2>&1
@@ -45,6 +49,11 @@ wineserver -p >/dev/null 2>&1
 
 passed=0
 failed=0
+wine_failed=0
+
+# Wine's own lines: its debug channels, its loader's and server's complaints, and the
+# Linux loader's about one of Wine's processes (at its end, on a loaded machine).
+wine_lines='^([0-9a-f]{4}:)*(err|fixme|warn|trace):|^wine: |^wine client error|^Inconsistency detected by ld\.so:'
 
 # Windows' name for a host path: Wine's drive Z: is the root.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -63,8 +72,13 @@ for binary in "${unit_tests[@]}"; do
   passed=$((passed + ran - broken))
   failed=$((failed + broken))
   if [ "$status" -ne 0 ]; then
-    echo "FAIL: $(basename "$binary") (exit status $status)"
-    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -40
+    if grep -aqE "$wine_lines" "$log"; then
+      wine_failed=$((wine_failed + broken))
+      echo "FAIL (Wine's, not the program's): $(basename "$binary") (exit status $status)"
+    else
+      echo "FAIL: $(basename "$binary") (exit status $status)"
+    fi
+    grep -aE "^\[  FAILED  \]|Failure|error|$wine_lines" "$log" | head -40
   fi
 done
 
@@ -81,6 +95,7 @@ status=0
 begin_case() {
   case_name=$1
   problems=""
+  : >"$scratch/wine_messages"
   case_dir=$scratch/cases/$case_name
   mkdir -p "$case_dir"
 }
@@ -88,6 +103,7 @@ begin_case() {
 begin_case_on_c() {
   case_name=$1
   problems=""
+  : >"$scratch/wine_messages"
   rm -rf "$drive_c/ZELK" "$drive_c/NODE"
   mkdir -p "$drive_c/ZELK" "$drive_c/NODE"
   case_dir=$drive_c/NODE
@@ -98,36 +114,82 @@ problem() { problems+="    $*"$'\n'; }
 end_case() {
   if [ -z "$problems" ]; then
     passed=$((passed + 1))
+    if [ -s "$scratch/wine_messages" ]; then
+      echo "note: Wine said of its own in $case_name, which passed:"
+      sed 's/^/    wine: /' "$scratch/wine_messages"
+    fi
+  elif [ -s "$scratch/wine_messages" ]; then
+    failed=$((failed + 1))
+    wine_failed=$((wine_failed + 1))
+    echo "FAIL (Wine's, not the program's): $case_name"
+    printf '%s' "$problems"
+    sed 's/^/    wine: /' "$scratch/wine_messages"
+    printf '    stdout: %q\n' "$(head -c 2000 "$scratch/stdout")"
   else
     failed=$((failed + 1))
     echo "FAIL: $case_name"
     printf '%s' "$problems"
-    printf '    stdout: %q\n    stderr: %q\n' "$(cat "$scratch/stdout")" "$(cat "$scratch/stderr")"
+    printf '    stdout: %q\n    stderr: %q\n' "$(head -c 2000 "$scratch/stdout")" \
+      "$(head -c 2000 "$scratch/stderr")"
+  fi
+}
+
+# Each run is bounded, so that one that waits for ever (a COPY that asks, on a node where
+# nobody answers) fails its case instead of hanging the suite. Wine keeps the program's
+# children running when its own process is stopped: they go with the wineserver.
+run_limit=60
+ended() {
+  status=$1
+  # What Wine said of its own is no output of the program's: kept apart, for end_case.
+  : >"$scratch/wine_messages"
+  if grep -aqE "$wine_lines" "$scratch/stderr"; then
+    grep -aE "$wine_lines" "$scratch/stderr" >"$scratch/wine_messages"
+    grep -avE "$wine_lines" "$scratch/stderr" >"$scratch/program_stderr"
+    mv "$scratch/program_stderr" "$scratch/stderr"
+  fi
+  if [ "$status" -eq 124 ]; then
+    problem "did not end within $run_limit s"
+    wineserver -k >/dev/null 2>&1
+    wineserver -w
+    wineserver -p >/dev/null 2>&1
   fi
 }
 
 # kvasdorn.exe started by Wine with these arguments, from the case's directory.
 run() {
-  (cd "$case_dir" && wine "$exe" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
-  status=$?
+  (cd "$case_dir" && timeout "$run_limit" wine "$exe" "$@" </dev/null >"$scratch/stdout" \
+    2>"$scratch/stderr")
+  ended $?
 }
 
 # kvasdorn.exe started by Wine's cmd.exe from the command line LINE, the program's path
 # in place of its name, as a batch file would start it.
 run_cmd() {
-  (cd "$case_dir" && wine cmd /c "$(winpath "$exe")$1" </dev/null >"$scratch/stdout" \
+  run_cmd_line "$(winpath "$exe")$1"
+}
+
+# Wine's cmd.exe carrying out exactly LINE.
+run_cmd_line() {
+  (cd "$case_dir" && timeout "$run_limit" wine cmd /c "$1" </dev/null >"$scratch/stdout" \
     2>"$scratch/stderr")
-  status=$?
+  ended $?
 }
 
 # kvasdorn.exe started with exactly LINE as its command line; further arguments edit
 # the environment (-NAME drops a variable, NAME=VALUE adds one).
 run_line() {
-  printf '%s' "$1" >"$scratch/line"
-  shift
-  (cd "$case_dir" && wine "$launcher" "$(winpath "$exe")" "$(winpath "$scratch/line")" "$@" \
-    </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
-  status=$?
+  run_program_line "$(winpath "$exe")" "$@"
+}
+
+# The program at the Windows path PROGRAM started with exactly LINE as its command line,
+# as CreateProcess starts it; further arguments edit the environment as for run_line.
+run_program_line() {
+  local program=$1
+  printf '%s' "$2" >"$scratch/line"
+  shift 2
+  (cd "$case_dir" && timeout "$run_limit" wine "$launcher" "$program" \
+    "$(winpath "$scratch/line")" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
+  ended $?
 }
 
 expect_status() { [ "$status" -eq "$1" ] || problem "exit status $status, expected $1"; }
@@ -447,6 +509,28 @@ expect_file "$drive_c/ZELK/CHAIN.TXT" "$expected_sample"
 expect_no_report
 end_case
 
+# cmd.exe asks before its COPY replaces a file when COPYCMD says /-Y; with standard input
+# at its end Wine's cmd asks again and again. The interpreter gets COPYCMD=/Y in its place,
+# so the door file is replaced and the run ends as quickly as any other.
+copy_command_case() {
+  local name=$1
+  shift
+  begin_case_on_c "$name"
+  cp "$sample" "$drive_c/ZELK/CHAIN.TXT"
+  "$@"
+  expect_status 6
+  expect_file "$case_dir/CHAIN.OUT" "$expected_sample"
+  expect_file "$drive_c/ZELK/CHAIN.TXT" "$expected_sample"
+  expect_no_report
+  end_case
+}
+
+copy_command_case copy_command_asking run_line 'KVASDORN \ZELK\' 'COPYCMD=/-Y'
+copy_command_case copy_command_asking_in_lower_case run_line 'KVASDORN \ZELK\' 'copycmd=/-y'
+# A door batch file run by cmd.exe, with COPYCMD set for the whole node.
+run_cmd_with_copy_command_asking() { COPYCMD=/-Y run_cmd ' \ZELK\'; }
+copy_command_case copy_command_asking_through_cmd run_cmd_with_copy_command_asking
+
 # The other boards' table (tests/fixtures/boards/expected.txt): the letters joined to the
 # program's name, which only an exact command line gives under Wine (its cmd.exe does
 # not split KVASDORN/ST, Windows' does), and as a word of their own through cmd.exe.
@@ -521,8 +605,52 @@ check_case check_as_dos_asks_through_cmd thirty_crlf.txt 'kvasdorn /ST \ZELK\' \
 check_case check_letters_joined_to_the_question local_zero30.txt \
   'kvasdorn /STK \ZELK\ (the letters given)' run_line 'KVASDORN/?STK \ZELK\'
 
+# A program written with "/" keeps its whole name, which the program's own file name
+# tells from its letters: C:/KV/KVASDORN.EXE is no option group KV, and the S in the
+# letters of C:/KVASDORN does not take the status from line 20. Started as CreateProcess
+# starts it (the launcher) and through Wine's cmd.exe, which runs such a name but does
+# not split one with its letters joined. A zelk37_crlf run with S ends with 2, not 1; a
+# thirty_crlf run without T shows the short file's messages.
+program_copies=("KV/KVASDORN.EXE" "KVASDORN/KVASDORN.EXE" "KVASDORN.EXE" "KV/FIX.EXE")
+for copy in "${program_copies[@]}"; do
+  mkdir -p "$(dirname "$drive_c/$copy")"
+  cp "$exe" "$drive_c/$copy"
+done
+while IFS='|' read -r name how program line board want_status chain_out; do
+  case $name in '' | '#'*) continue ;; esac
+  if [ "$how" = cmd ]; then
+    board_case "program_path_$name" "$board" "$want_status" replaced "$chain_out" \
+      run_cmd_line "$line"
+  else
+    board_case "program_path_$name" "$board" "$want_status" replaced "$chain_out" \
+      run_program_line "$program" "$line"
+  fi
+done <<'ROWS'
+# name|how|program|line|board|status|chain_out
+slashes_with_extension|launch|C:\KV\KVASDORN.EXE|C:/KV/KVASDORN.EXE C:\ZELK\|zelk37_crlf.txt|1|zelk37_crlf.dos.out
+slashes_without_extension|launch|C:\KV\KVASDORN.EXE|C:/KV/KVASDORN C:\ZELK\|zelk37_crlf.txt|1|zelk37_crlf.dos.out
+directory_named_as_the_program|launch|C:\KVASDORN\KVASDORN.EXE|C:/KVASDORN/KVASDORN C:\ZELK\|zelk37_crlf.txt|1|zelk37_crlf.dos.out
+letters_of_the_name_are_no_options|launch|C:\KVASDORN.EXE|C:/KVASDORN C:\ZELK\|zelk37_crlf.txt|1|zelk37_crlf.dos.out
+letters_after_the_bare_name|launch|C:\KV\KVASDORN.EXE|KVASDORN/ST C:\ZELK\|thirty_crlf.txt|2|thirty_crlf.dos.out
+letters_after_a_path|launch|C:\KV\KVASDORN.EXE|C:\KV\KVASDORN/ST C:\ZELK\|thirty_crlf.txt|2|thirty_crlf.dos.out
+letters_after_slashes_with_extension|launch|C:\KV\KVASDORN.EXE|C:/KV/KVASDORN.EXE/ST C:\ZELK\|thirty_crlf.txt|2|thirty_crlf.dos.out
+slashes_in_quotes_then_letters|launch|C:\KV\KVASDORN.EXE|"C:/KV/KVASDORN.EXE" /S C:\ZELK\|zelk37_crlf.txt|2|zelk37_crlf.dos.out
+renamed_program_keeps_its_letters|launch|C:\KV\FIX.EXE|FIX/ST C:\ZELK\|thirty_crlf.txt|2|thirty_crlf.dos.out
+renamed_program_with_slashes|launch|C:\KV\FIX.EXE|C:/KV/FIX C:\ZELK\|zelk37_crlf.txt|1|zelk37_crlf.dos.out
+slashes_with_extension_through_cmd|cmd||C:/KV/KVASDORN.EXE C:\ZELK\|zelk37_crlf.txt|1|zelk37_crlf.dos.out
+letters_of_the_name_through_cmd|cmd||C:/KVASDORN C:\ZELK\|zelk37_crlf.txt|1|zelk37_crlf.dos.out
+slashes_then_letters_through_cmd|cmd||C:/KV/KVASDORN /ST C:\ZELK\|thirty_crlf.txt|2|thirty_crlf.dos.out
+ROWS
+for copy in "${program_copies[@]}"; do rm -f "$drive_c/$copy"; done
+rmdir "$drive_c/KV" "$drive_c/KVASDORN"
+
 if [ "$(id -u)" -eq 0 ]; then
   echo "note: permission cases left out: as root, Wine lets read-only files be written"
 fi
-echo "windows: $passed passed, $failed failed"
+if [ "$wine_failed" -gt 0 ]; then
+  echo "windows: $passed passed, $failed failed ($wine_failed of them Wine's own, by its" \
+    "messages above)"
+else
+  echo "windows: $passed passed, $failed failed"
+fi
 [ "$failed" -eq 0 ]

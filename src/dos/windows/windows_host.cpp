@@ -2,9 +2,11 @@
 // process's own, the stack, and the end of the process.
 #include "dos/windows/windows_host.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/emulated/program_queries.h"
 #include "dos/host.h"
@@ -37,9 +39,22 @@ int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
 namespace kvasdorn::dos::windows {
 namespace {
 
+// Windows' longest path, with its zero byte.
+constexpr std::size_t kLongPathRoom = 32768;
+
 HandleTable::Native StandardHandle(DWORD which) {
   const HANDLE handle = GetStdHandle(which);
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+// The tail from the process's command line, read with the program's own file name.
+std::vector<std::uint8_t> ProcessCommandTail() {
+  std::vector<char> module_path(kLongPathRoom);
+  const DWORD length =
+      GetModuleFileNameA(nullptr, module_path.data(), static_cast<DWORD>(module_path.size()));
+  const std::string_view path(module_path.data(),
+                              std::min<std::size_t>(length, module_path.size()));
+  return CommandTailFromCommandLine(GetCommandLineA(), ProgramFileName(path));
 }
 
 std::vector<std::uint8_t> ProcessEnvironment() {
@@ -52,7 +67,7 @@ std::vector<std::uint8_t> ProcessEnvironment() {
 }  // namespace
 
 WindowsHost::WindowsHost()
-    : EmulatedDos(CommandTailFromCommandLine(GetCommandLineA()), ProcessEnvironment()),
+    : EmulatedDos(ProcessCommandTail(), ProcessEnvironment()),
       handles_({StandardHandle(STD_INPUT_HANDLE), StandardHandle(STD_OUTPUT_HANDLE),
                 StandardHandle(STD_ERROR_HANDLE)}) {}
 

@@ -1,7 +1,9 @@
 // The Windows host's EXEC: the command interpreter started by its exact path with the
-// command line "PATH" /C TEXT, waited for, and its exit code kept for function 4Dh.
+// command line "PATH" /C TEXT and COPYCMD=/Y in its environment, waited for, and its
+// exit code kept for function 4Dh.
 #include <string>
 
+#include "dos/windows/environment_block.h"
 #include "dos/windows/win32_api.h"
 #include "dos/windows/windows_command_lines.h"
 #include "dos/windows/windows_errors.h"
@@ -16,6 +18,15 @@ constexpr DWORD kReturnCodeMask = 0xFF;
 HANDLE Inherited(HandleTable::Native native) {
   if (native != nullptr) SetHandleInformation(native, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return native;
+}
+
+// The process's own environment, in Windows' spelling, but for the COPYCMD that keeps
+// cmd's COPY from asking.
+std::string ChildEnvironment() {
+  char* strings = GetEnvironmentStringsA();
+  std::string environment = InterpreterEnvironment(strings);
+  if (strings != nullptr) FreeEnvironmentStringsA(strings);
+  return environment;
 }
 
 }  // namespace
@@ -35,9 +46,10 @@ std::uint16_t WindowsHost::Execute(std::string_view path, const ExecParameterBlo
   startup.hStdError = Inherited(handles_.Find(kStandardError));
   PROCESS_INFORMATION child{};
   // No search: the application is the path as given, relative ones from the current
-  // directory. The environment is the process's own, in Windows' spelling.
-  if (!CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &child)) {
+  // directory.
+  std::string environment = ChildEnvironment();
+  if (!CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                      environment.data(), nullptr, &startup, &child)) {
     return Refuse(ExecErrorFromWindows(GetLastError()));
   }
   WaitForSingleObject(child.hProcess, INFINITE);
