@@ -1,7 +1,8 @@
 // KVASDORN.COM on a real DOS kernel: the FreeDOS floppy booted under QEMU, every case of
-// a boot in one batch file, a few boots side by side. Files, exit statuses and screens
-// against what the POSIX program does with the same inputs, and the trap vectors before
-// and after every case.
+// a boot in one batch file, a few boots side by side. The shared DOS cases
+// (support/dos/dos_cases.h) through this runner, and the cases only a real kernel sets up:
+// keyboard breaks, DOS's critical-error prompt, full disks, little memory, few files, the
+// DOS versions of CONFIG.SYS, callers' environments and the door batch file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
