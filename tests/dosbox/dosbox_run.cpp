@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "e2e/e2e_support.h"
@@ -47,17 +46,9 @@ std::string Trimmed(std::string text) {
 
 }  // namespace
 
-std::string DosBuildDirectory() {
-  const char* chosen = std::getenv("KVASDORN_DOS_BUILD");
-  return chosen && *chosen ? chosen : KVASDORN_DOS_BUILD_DIR;
-}
-
 std::string WhyUnavailable() {
-  for (const std::string_view program : kPrograms) {
-    const std::string path = DosBuildDirectory() + "/" + std::string(program);
-    if (!testing_support::FileExists(path)) {
-      return "no " + path + " (build it with: cmake --preset dos && cmake --build --preset dos)";
-    }
+  if (std::string missing = testing_support::MissingDosProgram(kPrograms); !missing.empty()) {
+    return missing;
   }
   if (testing_support::FindProgram("dosbox").empty())
     return "no dosbox on PATH (Debian: apt-get install dosbox)";

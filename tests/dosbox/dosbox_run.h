@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dosbox/dosbox_screen.h"
+#include "support/dos/dos_build.h"
 #include "support/host_files.h"
 
 namespace kvasdorn::dosbox {
@@ -30,8 +31,7 @@ struct CaseOutcome {
   std::string vectors_after;
 };
 
-// The DOS programs' directory: $KVASDORN_DOS_BUILD, else the one the build was set up with.
-std::string DosBuildDirectory();
+using testing_support::DosBuildDirectory;
 // Why the suite cannot run here (no DOS build, no dosbox on PATH); empty when it can.
 std::string WhyUnavailable();
 

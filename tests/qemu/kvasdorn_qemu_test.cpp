@@ -1,7 +1,8 @@
 // KVASDORN.COM on a real DOS kernel: the FreeDOS floppy booted under QEMU, every case of
-// a boot in one batch file, a few boots side by side. Files, exit statuses and screens
-// against what the POSIX program does with the same inputs, and the trap vectors before
-// and after every case.
+// a boot in one batch file, a few boots side by side. The shared DOS cases
+// (support/dos/dos_cases.h) through this runner, and the cases only a real kernel sets up:
+// keyboard breaks, DOS's critical-error prompt, full disks, little memory, few files, the
+// DOS versions of CONFIG.SYS, callers' environments and the door batch file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "qemu/qemu_boot.h"
 #include "support/board_fixtures.h"
 #include "support/door_text.h"
+#include "support/dos/dos_cases.h"
 #include "support/posix_reference.h"
 #include "support/row_name.h"
 
@@ -25,29 +27,26 @@ namespace {
 using dosbox::MaskOffset;
 using testing_support::AsDosText;
 using testing_support::Board;
+using testing_support::Complete;
+using testing_support::CompleteRun;
+using testing_support::Door;
 using testing_support::DoorLines;
+using testing_support::DosOutcome;
+using testing_support::DosRun;
 using testing_support::FatalReport;
 using testing_support::NoParameter;
 using testing_support::PosixInput;
 using testing_support::PosixOutcome;
 using testing_support::RunPosix;
-using testing_support::WithChainOut;
+using testing_support::SampleBoard;
 
 constexpr std::chrono::seconds kBootLimit{100};
-constexpr std::string_view kEchoed = "One\r\nTwo\r\nThree\r\n";
-constexpr std::string_view kProtectedChainOut = "X\x1A protected";
 // The previous caller's, which a run may empty and rewrite.
 constexpr std::string_view kPreviousChainOut = "1\r\nPREVIOUS\r\n";
 constexpr std::string_view kKvasdorn = "A:\\KVASDORN.COM";
 const std::vector<std::string> kMainConfig = {"FILES=20", "BUFFERS=20",
                                               "SHELL=A:\\COMMAND.COM /E:8192 /P"};
 
-std::string SampleBoard() {
-  return testing_support::ReadFile(KVASDORN_SAMPLE_DIR "/board/CHAIN.TXT");
-}
-std::string Door(int lines, std::string speed = "19200", std::string last = "2400") {
-  return AsDosText(DoorLines(lines, std::move(speed), std::move(last)));
-}
 std::string Kvasdorn(std::string_view parameter) {
   return parameter.empty() ? std::string(kKvasdorn)
                            : std::string(kKvasdorn) + " " + std::string(parameter);
@@ -56,43 +55,6 @@ std::string Kvasdorn(std::string_view parameter) {
 // "C:\\A\\B" as a drive letter and the path on it, for the images.
 char DriveOf(std::string_view path) { return path[0]; }
 std::string OnDrive(std::string_view path) { return std::string(path.substr(3)); }
-
-// A run that reaches the COPY on a board the POSIX program gets as well.
-struct CompleteRun {
-  std::string name;
-  std::string board;  // "C:\\NAME\\ZELK"
-  std::string work;
-  std::string door;
-  std::string parameter;
-  std::vector<std::string> before;
-  std::vector<std::string> after;
-  std::string redirect;  // the rest of the batch line
-  PosixInput posix;      // on `door`
-};
-
-CompleteRun Complete(std::string name, std::string door = SampleBoard()) {
-  const std::string board = "C:\\" + name + "\\ZELK";
-  return {name, board,      "C:\\" + name + "\\WORK", door, board.substr(2) + "\\", {}, {},
-          "",   Board(door)};
-}
-
-// A board whose parameter, drive and directory included, has `length` characters.
-CompleteRun LongParameterRun(std::size_t length) {
-  CompleteRun run = Complete("LONG" + std::to_string(length), Door(33));
-  std::string board = "C:\\" + run.name;
-  std::size_t remaining = length - board.size() - 1;
-  while (remaining > 9) {
-    const std::size_t part = remaining - 9 == 1 ? 7 : 8;
-    board += "\\" + std::string(part, 'D');
-    remaining -= part + 1;
-  }
-  board += "\\" + std::string(remaining - 1, 'E');
-  run.board = board;
-  run.parameter = board + "\\";
-  run.work = "C:\\" + run.name;
-  if (run.parameter.size() != length) throw std::logic_error("no board of that length");
-  return run;
-}
 
 // About 4.6 KB of variables, then COMSPEC set anew: DOS puts it after all of them.
 std::vector<std::string> LargeEnvironment() {
@@ -117,18 +79,10 @@ std::vector<std::pair<std::string, std::string>> StrategyRuns() {
   return {{"STRBEST", "1"}, {"STRLAST", "2"}};
 }
 
-std::vector<CompleteRun> CompleteRuns() {
-  std::vector<CompleteRun> runs = {Complete("TYPICAL")};
-  CompleteRun relative = Complete("RELATIVE", Door(33, "2400", "9600"));
-  relative.board = "C:\\RELATIVE\\BOARD";
-  relative.work = "C:\\RELATIVE";
-  relative.parameter = "BOARD\\";
-  runs.push_back(relative);
-  CompleteRun drive = Complete("DRIVE", Door(33));
-  drive.board = "A:\\ZELK";
-  drive.parameter = "A:\\ZELK\\";
-  runs.push_back(drive);
-  for (const std::size_t length : {56, 60, 65}) runs.push_back(LongParameterRun(length));
+// The complete runs only a real DOS kernel can set up, beside the shared ones: the
+// caller's allocation strategy, a large environment, the door batch line redirected.
+std::vector<CompleteRun> KernelCompleteRuns() {
+  std::vector<CompleteRun> runs;
   for (const auto& [name, strategy] : StrategyRuns()) {
     CompleteRun run = Complete(name);
     run.before = {"A:\\STRATEGY.COM C:\\" + name + "\\BEFORE.BIN " + strategy};
@@ -139,53 +93,19 @@ std::vector<CompleteRun> CompleteRuns() {
   environment.before = LargeEnvironment();
   environment.after = LargeEnvironmentUndone();
   runs.push_back(environment);
-  return runs;
-}
-
-// The door batch line as sysops write it: standard output to a file, with and without
-// the blank before the ">" (which a real DOS shell leaves in the command tail).
-std::vector<CompleteRun> DoorLineRuns() {
+  // The door batch line as sysops write it: standard output to a file, with and without
+  // the blank before the ">" (which a real DOS shell leaves in the command tail).
   CompleteRun blank = Complete("DOORLINE", Door(33, "", "9600"));
   blank.redirect = " >C:\\DOORLINE\\OUT.TXT";
   blank.posix.after_parameter = " ";
   CompleteRun tight = Complete("DOORTGHT", Door(33, "", "9600"));
   tight.redirect = ">C:\\DOORTGHT\\OUT.TXT";
-  return {blank, tight};
+  runs.push_back(blank);
+  runs.push_back(tight);
+  return runs;
 }
 
-// Runs whose messages or report the screen shows, after `echoed` lines of the shell.
-struct ShownRun {
-  std::string name;
-  PosixInput input;
-  std::string echoed;
-};
-
-std::vector<ShownRun> ShownRuns() {
-  return {{"USAGE", NoParameter(), ""},
-          {"USAGEAT", NoParameter(), std::string(kEchoed)},
-          {"SHORT", Board(Door(30)), ""},
-          {"MISSING", Board(std::nullopt), ""},
-          {"GUARD", WithChainOut(Door(33), std::string(kProtectedChainOut)), ""}};
-}
-
-std::vector<ShownRun> RedirectedRuns() {
-  return {{"REDIRUSE", NoParameter(), ""},
-          {"REDIRSHO", Board(Door(30), " "), ""},
-          {"REDIRERR", Board(std::nullopt, " "), ""}};
-}
-
-struct NoInterpreterRun {
-  std::string name;
-  std::string comspec_line;
-  // The POSIX run's COMSPEC that fails alike: none, or a file that is not there.
-  std::optional<std::string> posix_comspec;
-};
-
-std::vector<NoInterpreterRun> NoInterpreterRuns() {
-  return {{"NOSPEC", "SET COMSPEC=", std::nullopt},
-          {"BADSPEC", "SET COMSPEC=C:\\NOPE\\COMMAND.COM", "/KVASDORN-NO-SUCH-COMMAND.COM"}};
-}
-const std::string kNoInterpreterDoor = Door(33, "19200", "38400");
+const std::string kNoInterpreterDoor = testing_support::NoInterpreterDoor();
 const std::string kBigDoor = Door(8000, "19200", "1200");
 
 // A keyboard break typed ahead of the program or while it runs, with DOS's break check
@@ -276,47 +196,100 @@ std::vector<UnreadableEnvironmentRun> UnreadableEnvironmentRuns() {
 }
 
 // Test names say which row failed; the rows' bytes would say nothing.
-void PrintTo(const CompleteRun& row, std::ostream* out) { *out << row.name; }
-void PrintTo(const ShownRun& row, std::ostream* out) { *out << row.name; }
-void PrintTo(const NoInterpreterRun& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const BreakRun& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const PromptRun& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const VersionRun& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const EnvironmentRun& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const UnreadableEnvironmentRun& row, std::ostream* out) { *out << row.name; }
 
-struct Suite {
-  std::string unavailable;
-  std::string failure;
+// The whole screen against what the bytes draw on a cleared one, offsets masked.
+void ExpectScreen(const CaseOutcome& outcome, std::string_view shown, int row = 0) {
+  ASSERT_TRUE(outcome.screen);
+  const Screen& screen = *outcome.screen;
+  Screen expected = Teletype(MaskOffset(std::string(shown)), screen.rows, screen.columns, row);
+  std::vector<std::string> masked;
+  for (const std::string& text : screen.text) masked.push_back(MaskOffset(text));
+  EXPECT_EQ(masked, expected.text) << Shown(screen);
+  EXPECT_EQ(screen.cursor_row, expected.cursor_row);
+  EXPECT_EQ(screen.cursor_column, expected.cursor_column);
+}
+
+bool IsSpeedStatus(const std::string& status) {
+  return status.size() == 1 && status[0] >= '1' && status[0] <= '9';
+}
+
+// What FreeCOM's COPY shows on the screen for the one file it copied to `board`.
+std::string FreecomCopied(std::string_view board) {
+  return "CHAIN.OUT => " + std::string(board) + "CHAIN.TXT\r\n\r\n";
+}
+
+// A boot as the shared cases see it: its drives by the names DOS gives them, its cases.
+class BootMachine final : public testing_support::DosMachine {
+ public:
+  explicit BootMachine(QemuBoot& boot) : boot_(boot) {}
+
+  void Put(std::string_view path, std::string_view bytes) override {
+    boot_.Drive(DriveOf(path)).Put(OnDrive(path), bytes);
+  }
+  void MakeDirectory(std::string_view path) override {
+    boot_.Drive(DriveOf(path)).MakeDirectory(OnDrive(path));
+  }
+  void Add(DosRun run) override {
+    boot_.Add(Case(run.name, run.work, run.before, run.command, run.after));
+  }
+  std::optional<std::string> File(std::string_view path) const override {
+    return boot_.Drive(DriveOf(path)).Get(OnDrive(path));
+  }
+  std::vector<std::string> Listing(std::string_view directory) const override {
+    return boot_.Drive(DriveOf(directory)).List(OnDrive(directory));
+  }
+  DosOutcome Outcome(std::string_view name) const override {
+    const CaseOutcome outcome = boot_.Outcome(name);
+    return {outcome.status, outcome.screen ? outcome.screen->text : std::vector<std::string>{},
+            outcome.vectors_before, outcome.vectors_after};
+  }
+  void ExpectScreen(std::string_view name, std::string_view shown) const override {
+    qemu::ExpectScreen(boot_.Outcome(name), shown);
+  }
+
+ private:
+  QemuBoot& boot_;
+};
+
+// The boots: the main one, one for each DOS version set in CONFIG.SYS, one with few
+// files, one for the boards.
+struct Suite final : testing_support::DosRunner {
+  std::string ProgramDirectory() const override { return "A:\\"; }
+  std::string Interpreter() const override { return "A:\\COMMAND.COM"; }
+  char OtherDrive() const override { return 'A'; }
+  bool KeepsBlankBeforeRedirection() const override { return true; }
+  // FreeCOM's COPY writes nothing into a standard output redirected to a file.
+  std::string Copied(std::string_view board, bool to_file) const override {
+    return to_file ? "" : FreecomCopied(board);
+  }
+  std::vector<CompleteRun> OwnCompleteRuns() const override { return KernelCompleteRuns(); }
+  std::vector<std::string> OwnCaseNames() const override;
+  std::string WhyUnavailable() const override { return qemu::WhyUnavailable(); }
+  std::string_view RequireVariable() const override { return "KVASDORN_REQUIRE_QEMU"; }
+  std::string_view SystemName() const override { return "QEMU"; }
+  std::string RunAll() override;
+  testing_support::DosMachine& Machine(testing_support::CaseSet set) override {
+    if (set == testing_support::CaseSet::kBoards) return *boards_machine;
+    return *main_machine;
+  }
+
   std::unique_ptr<QemuBoot> main;
+  std::unique_ptr<BootMachine> main_machine;
   std::map<std::string, std::unique_ptr<QemuBoot>> versions;
   std::unique_ptr<QemuBoot> few_files;
   std::unique_ptr<QemuBoot> boards;
+  std::unique_ptr<BootMachine> boards_machine;
   std::string door_batch;
-  double seconds = 0;
 };
 
-void AddComplete(QemuBoot& boot, const CompleteRun& run) {
-  boot.Drive(DriveOf(run.board)).Put(OnDrive(run.board) + "\\CHAIN.TXT", run.door);
-  boot.Drive(DriveOf(run.work)).MakeDirectory(OnDrive(run.work));
-  boot.Add(Case(run.name, run.work, run.before, Kvasdorn(run.parameter) + run.redirect, run.after));
-}
-
-void AddShown(QemuBoot& boot, const ShownRun& shown, std::string_view redirect) {
-  const std::string home = shown.name;
-  if (shown.input.door) boot.Drive('C').Put(home + "\\ZELK\\CHAIN.TXT", *shown.input.door);
-  if (shown.input.chain_out)
-    boot.Drive('C').Put(home + "\\WORK\\CHAIN.OUT", *shown.input.chain_out);
-  boot.Drive('C').MakeDirectory(home + "\\WORK");
-  std::vector<std::string> echo_lines;
-  for (std::string_view text = shown.echoed; !text.empty();) {
-    const std::size_t end = text.find("\r\n");
-    echo_lines.push_back("ECHO " + std::string(text.substr(0, end)));
-    text.remove_prefix(end + 2);
-  }
-  const std::string parameter = shown.input.parameter ? "\\" + home + "\\ZELK\\" : "";
-  boot.Add(Case(shown.name, "C:\\" + home + "\\WORK", echo_lines,
-                Kvasdorn(parameter) + std::string(redirect), {}));
+Suite& TheSuite() {
+  static Suite suite;
+  return suite;
 }
 
 // A board in C:\NAME\ZELK, run from C:\NAME\WORK.
@@ -410,18 +383,8 @@ void PrepareMain(Suite& suite) {
   suite.main = std::make_unique<QemuBoot>(kMainConfig);
   QemuBoot& boot = *suite.main;
   AddDoorBatch(suite, boot);
-  for (const CompleteRun& run : CompleteRuns()) AddComplete(boot, run);
-  for (const CompleteRun& run : DoorLineRuns()) AddComplete(boot, run);
-  for (const ShownRun& shown : ShownRuns()) AddShown(boot, shown, "");
-  for (const ShownRun& shown : RedirectedRuns()) {
-    AddShown(boot, shown, " >C:\\" + shown.name + "\\OUT.TXT");
-  }
-  for (const NoInterpreterRun& none : NoInterpreterRuns()) {
-    BootCase run = OnBoard(boot, none.name, kNoInterpreterDoor);
-    run.before = {none.comspec_line};
-    run.after = {"SET COMSPEC=A:\\COMMAND.COM"};
-    boot.Add(run);
-  }
+  suite.main_machine = std::make_unique<BootMachine>(boot);
+  testing_support::AddCases(*suite.main_machine);
   BootCase read_only = OnBoard(boot, "READONLY", Door(33));
   boot.Drive('C').MakeReadOnly("READONLY\\ZELK\\CHAIN.TXT");
   boot.Add(read_only);
@@ -429,8 +392,6 @@ void PrepareMain(Suite& suite) {
   boot.Drive('C').Put("ROOUT\\WORK\\CHAIN.OUT", kPreviousChainOut);
   boot.Drive('C').MakeReadOnly("ROOUT\\WORK\\CHAIN.OUT");
   boot.Add(read_only_out);
-  boot.Drive('C').MakeDirectory("TRAP");
-  boot.Add(Case("TRAP", "C:\\TRAP", {}, "A:\\TRAP.COM C:\\TRAP\\VD.BIN", {}));
   BootCase divide = OnBoard(boot, "DIVCMD", Door(33));
   divide.before = {"SET COMSPEC=A:\\DIVIDE.COM"};
   divide.after = {"SET COMSPEC=A:\\COMMAND.COM"};
@@ -545,55 +506,15 @@ void PrepareFewFiles(Suite& suite) {
   suite.few_files->Add(run);
 }
 
-// The door files of other boards with the letters of the shared table, typed both ways:
-// right after the name (J) and as a word of their own (W).
-using OtherBoardRun = testing_support::DosBoardRun;
-std::vector<OtherBoardRun> OtherBoardRuns() { return testing_support::DosBoardRuns(); }
-
-std::string OtherBoardDirectory(const OtherBoardRun& other) {
-  return "\\" + other.name + "\\ZELK\\";
-}
-
-std::string OtherBoardCommand(const OtherBoardRun& other) {
-  if (other.run.letters.empty()) return Kvasdorn(OtherBoardDirectory(other));
-  if (other.joined) {
-    return std::string(kKvasdorn) + "/" + other.run.letters + " " + OtherBoardDirectory(other);
-  }
-  return Kvasdorn("/" + other.run.letters + " " + OtherBoardDirectory(other));
-}
-
-// The door file's check of each board, asked with "/?".
-using CheckRun = testing_support::DosCheckRun;
-std::vector<CheckRun> CheckRuns() { return testing_support::DosCheckRuns(); }
-
+// The door files of other boards with the letters of the shared table, and the door
+// file's check of each, on a boot of their own.
 void PrepareBoards(Suite& suite) {
   suite.boards = std::make_unique<QemuBoot>(kMainConfig);
-  FatImage& c = suite.boards->Drive('C');
-  for (const OtherBoardRun& other : OtherBoardRuns()) {
-    c.Put(other.name + "\\ZELK\\CHAIN.TXT", testing_support::BoardFixture(other.run.board));
-    c.MakeDirectory(other.name + "\\WORK");
-    suite.boards->Add(
-        Case(other.name, "C:\\" + other.name + "\\WORK", {}, OtherBoardCommand(other), {}));
-  }
-  for (const CheckRun& check : CheckRuns()) {
-    c.Put(check.name + "\\ZELK\\CHAIN.TXT", testing_support::BoardFixture(check.board));
-    c.MakeDirectory(check.name + "\\WORK");
-    suite.boards->Add(Case(check.name, "C:\\" + check.name + "\\WORK", {},
-                           std::string(kKvasdorn) + testing_support::DosCheckTail(check), {}));
-  }
+  suite.boards_machine = std::make_unique<BootMachine>(*suite.boards);
+  testing_support::AddBoardCases(*suite.boards_machine);
 }
 
-Suite& TheSuite() {
-  static Suite suite;
-  return suite;
-}
-
-bool Required() {
-  const char* required = std::getenv("KVASDORN_REQUIRE_QEMU");
-  return required && std::string_view(required) == "1";
-}
-
-void RunBoots(Suite& suite) {
+std::string RunBoots(Suite& suite) {
   std::vector<QemuBoot*> boots = {suite.main.get(), suite.few_files.get(), suite.boards.get()};
   for (auto& [name, boot] : suite.versions) boots.push_back(boot.get());
   const auto start = std::chrono::steady_clock::now();
@@ -601,141 +522,35 @@ void RunBoots(Suite& suite) {
   for (QemuBoot* boot : boots) {
     runs.push_back(std::async(std::launch::async, [boot] { return boot->RunAll(kBootLimit); }));
   }
+  std::string failures;
   for (auto& run : runs) {
     const std::string failure = run.get();
-    if (!failure.empty()) suite.failure += failure + "\n";
+    if (!failure.empty()) failures += failure + "\n";
   }
-  suite.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("QEMU boots took %.1f s\n", seconds);
+  return failures;
 }
 
-class KvasdornQemuTest : public testing::Test {
- public:
-  static void SetUpTestSuite() {
-    Suite& suite = TheSuite();
-    if (suite.main || !suite.unavailable.empty()) return;
-    suite.unavailable = WhyUnavailable();
-    if (!suite.unavailable.empty()) return;
-    PrepareMain(suite);
-    PrepareVersions(suite);
-    PrepareFewFiles(suite);
-    PrepareBoards(suite);
-    RunBoots(suite);
-    std::printf("QEMU boots took %.1f s\n", suite.seconds);
-  }
+std::string Suite::RunAll() {
+  PrepareMain(*this);
+  PrepareVersions(*this);
+  PrepareFewFiles(*this);
+  PrepareBoards(*this);
+  return RunBoots(*this);
+}
 
+class KvasdornQemuTest : public testing_support::DosCaseTest {
  protected:
-  void SetUp() override {
-    const Suite& suite = TheSuite();
-    if (!suite.unavailable.empty()) {
-      if (Required()) FAIL() << "KVASDORN_REQUIRE_QEMU=1, but " << suite.unavailable;
-      GTEST_SKIP() << "QEMU tests skipped: " << suite.unavailable;
-    }
-    ASSERT_EQ(suite.failure, "");
-  }
-
-  static QemuBoot& Main() { return *TheSuite().main; }
+  static QemuBoot& MainBoot() { return *TheSuite().main; }
   static std::optional<std::string> File(std::string_view path) {
-    return Main().Drive(DriveOf(path)).Get(OnDrive(path));
+    return MainBoot().Drive(DriveOf(path)).Get(OnDrive(path));
   }
   static std::vector<std::string> Listing(std::string_view path) {
-    return Main().Drive(DriveOf(path)).List(OnDrive(path));
+    return MainBoot().Drive(DriveOf(path)).List(OnDrive(path));
   }
 };
-
-// The whole screen against what the bytes draw on a cleared one, offsets masked.
-void ExpectScreen(const CaseOutcome& outcome, std::string_view shown, int row = 0) {
-  ASSERT_TRUE(outcome.screen);
-  const Screen& screen = *outcome.screen;
-  Screen expected = Teletype(MaskOffset(std::string(shown)), screen.rows, screen.columns, row);
-  std::vector<std::string> masked;
-  for (const std::string& text : screen.text) masked.push_back(MaskOffset(text));
-  EXPECT_EQ(masked, expected.text) << Shown(screen);
-  EXPECT_EQ(screen.cursor_row, expected.cursor_row);
-  EXPECT_EQ(screen.cursor_column, expected.cursor_column);
-}
-
-bool IsSpeedStatus(const std::string& status) {
-  return status.size() == 1 && status[0] >= '1' && status[0] <= '9';
-}
-
-// What FreeCOM's COPY shows on the screen for the one file it copied to `board`.
-std::string FreecomCopied(std::string_view board) {
-  return "CHAIN.OUT => " + std::string(board) + "CHAIN.TXT\r\n\r\n";
-}
-
-// The POSIX program's output with kvasdorn-command's line as FreeCOM's COPY shows it:
-// on the screen, and nothing when standard output goes to a file.
-std::string WithFreecomCopy(std::string posix_output, std::string_view board, bool redirected) {
-  const std::size_t at = posix_output.find(e2e::kCopied);
-  if (at != std::string::npos) {
-    posix_output.replace(at, e2e::kCopied.size(), redirected ? "" : FreecomCopied(board));
-  }
-  return posix_output;
-}
-
-class OtherBoardTest : public KvasdornQemuTest,
-                       public testing::WithParamInterface<OtherBoardRun> {};
-
-TEST_P(OtherBoardTest, GivesTheTablesOutcome) {
-  const OtherBoardRun& other = GetParam();
-  const testing_support::BoardRun& expected = other.run;
-  const std::string door = testing_support::BoardFixture(expected.board);
-  const std::string chain_out = testing_support::BoardFixture(expected.chain_out);
-  QemuBoot& boot = *TheSuite().boards;
-  const CaseOutcome outcome = boot.Outcome(other.name);
-  EXPECT_EQ(outcome.status, std::to_string(expected.status));
-  EXPECT_EQ(boot.Drive('C').Get(other.name + "\\WORK\\CHAIN.OUT"), chain_out);
-  EXPECT_EQ(boot.Drive('C').Get(other.name + "\\ZELK\\CHAIN.TXT"),
-            expected.replaced ? chain_out : door);
-  ExpectScreen(outcome, expected.replaced ? FreecomCopied(OtherBoardDirectory(other))
-                                          : std::string(testing_support::kShortDoorMessages));
-}
-
-INSTANTIATE_TEST_SUITE_P(Boards, OtherBoardTest, testing::ValuesIn(OtherBoardRuns()),
-                         ::kvasdorn::testing_support::RowName());
-
-class CheckRunTest : public KvasdornQemuTest, public testing::WithParamInterface<CheckRun> {};
-
-TEST_P(CheckRunTest, ShowsWhatPosixReportsAndTouchesNothing) {
-  const CheckRun& check = GetParam();
-  QemuBoot& boot = *TheSuite().boards;
-  const CaseOutcome outcome = boot.Outcome(check.name);
-  EXPECT_EQ(outcome.status, "0");
-  ExpectScreen(outcome, testing_support::DosCheckReport(check));
-  EXPECT_EQ(boot.Drive('C').Get(check.name + "\\WORK\\CHAIN.OUT"), std::nullopt);
-  EXPECT_EQ(boot.Drive('C').Get(check.name + "\\ZELK\\CHAIN.TXT"),
-            testing_support::BoardFixture(check.board));
-}
-
-INSTANTIATE_TEST_SUITE_P(Boards, CheckRunTest, testing::ValuesIn(CheckRuns()),
-                         ::kvasdorn::testing_support::RowName());
-
-class CompleteRunTest : public KvasdornQemuTest, public testing::WithParamInterface<CompleteRun> {};
-
-TEST_P(CompleteRunTest, SameFilesAndStatusAsPosix) {
-  const CompleteRun& run = GetParam();
-  const PosixOutcome posix = RunPosix(run.posix);
-  const CaseOutcome outcome = Main().Outcome(run.name);
-  EXPECT_EQ(outcome.status, std::to_string(posix.status));
-  EXPECT_EQ(File(run.work + "\\CHAIN.OUT"), posix.chain_out);
-  EXPECT_EQ(File(run.board + "\\CHAIN.TXT"), posix.door) << "replaced by COPY";
-  EXPECT_EQ(Listing(run.board), std::vector<std::string>{"CHAIN.TXT"});
-  if (run.redirect.empty()) {
-    ExpectScreen(outcome, WithFreecomCopy(posix.output, run.parameter, false) + posix.error);
-  } else {
-    EXPECT_EQ(File("C:\\" + run.name + "\\OUT.TXT"), WithFreecomCopy(posix.output, "", true));
-    ExpectScreen(outcome, posix.error);
-  }
-}
-
-std::vector<CompleteRun> AllCompleteRuns() {
-  std::vector<CompleteRun> runs = CompleteRuns();
-  for (const CompleteRun& run : DoorLineRuns()) runs.push_back(run);
-  return runs;
-}
-
-INSTANTIATE_TEST_SUITE_P(Boards, CompleteRunTest, testing::ValuesIn(AllCompleteRuns()),
-                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(KvasdornQemuTest, CallersAllocationStrategyIsLeftAsItWas) {
   for (const auto& [name, strategy] : StrategyRuns()) {
@@ -751,7 +566,7 @@ TEST_F(KvasdornQemuTest, DoorBatchFileStartsTheDoorAtTheCallersSpeed) {
   EXPECT_EQ(File("C:\\ZELK\\CHAIN.TXT"), posix.door);
   EXPECT_EQ(File("C:\\ZELK\\NODE1\\CHAIN.OUT"), posix.chain_out);
   EXPECT_EQ(File("C:\\ZELK\\NODE1\\TAIL.TXT"), " 2400");
-  ExpectScreen(Main().Outcome("DOORBAT"), FreecomCopied("C:\\ZELK\\"));
+  ExpectScreen(MainBoot().Outcome("DOORBAT"), FreecomCopied("C:\\ZELK\\"));
 }
 
 class DoorNotStartedTest : public KvasdornQemuTest,
@@ -764,7 +579,7 @@ TEST_P(DoorNotStartedTest, DoorBatchFileStartsNeitherKvasdornNorTheDoor) {
     EXPECT_EQ(File(directory + "\\CHAIN.OUT"), std::nullopt) << directory;
     EXPECT_EQ(File(directory + "\\TAIL.TXT"), std::nullopt) << "the door ran in " << directory;
   }
-  ExpectScreen(Main().Outcome(run.name), run.shown + "\r\n");
+  ExpectScreen(MainBoot().Outcome(run.name), run.shown + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DoorNotStartedTest, testing::ValuesIn(DoorNotStartedRuns()),
@@ -789,59 +604,10 @@ TEST(DoorBatchFileText, LinesEndInCrLfAndLabelsDifferInTheirFirstEight) {
   EXPECT_FALSE(labels.empty());
 }
 
-class ShownRunTest : public KvasdornQemuTest, public testing::WithParamInterface<ShownRun> {};
-
-TEST_P(ShownRunTest, ScreenShowsWhatPosixWrites) {
-  const ShownRun& shown = GetParam();
-  const PosixOutcome posix = RunPosix(shown.input);
-  const CaseOutcome outcome = Main().Outcome(shown.name);
-  EXPECT_EQ(outcome.status, std::to_string(posix.status));
-  ExpectScreen(outcome, shown.echoed + posix.output + posix.error);
-  EXPECT_EQ(File("C:\\" + shown.name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
-  EXPECT_EQ(File("C:\\" + shown.name + "\\ZELK\\CHAIN.TXT"), posix.door) << "left as it was";
-}
-
-INSTANTIATE_TEST_SUITE_P(Messages, ShownRunTest, testing::ValuesIn(ShownRuns()),
-                         ::kvasdorn::testing_support::RowName());
-
-class RedirectedRunTest : public KvasdornQemuTest, public testing::WithParamInterface<ShownRun> {};
-
-TEST_P(RedirectedRunTest, MessagesGoToTheFileReportsToTheScreen) {
-  const ShownRun& shown = GetParam();
-  const PosixOutcome posix = RunPosix(shown.input);
-  const CaseOutcome outcome = Main().Outcome(shown.name);
-  EXPECT_EQ(outcome.status, std::to_string(posix.status));
-  EXPECT_EQ(File("C:\\" + shown.name + "\\OUT.TXT"), posix.output);
-  ExpectScreen(outcome, posix.error);
-  EXPECT_EQ(File("C:\\" + shown.name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
-}
-
-INSTANTIATE_TEST_SUITE_P(StandardOutput, RedirectedRunTest, testing::ValuesIn(RedirectedRuns()),
-                         ::kvasdorn::testing_support::RowName());
-
-class NoInterpreterTest : public KvasdornQemuTest,
-                          public testing::WithParamInterface<NoInterpreterRun> {};
-
-TEST_P(NoInterpreterTest, DoorFileStaysAndStatusFollowsLastLine) {
-  const std::string& name = GetParam().name;
-  PosixInput input = Board(kNoInterpreterDoor);
-  input.comspec = GetParam().posix_comspec.has_value();
-  input.comspec_path = GetParam().posix_comspec;
-  const PosixOutcome posix = RunPosix(input);
-  const CaseOutcome outcome = Main().Outcome(name);
-  EXPECT_EQ(outcome.status, std::to_string(posix.status));
-  EXPECT_EQ(File("C:\\" + name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
-  EXPECT_EQ(File("C:\\" + name + "\\ZELK\\CHAIN.TXT"), kNoInterpreterDoor);
-  ExpectScreen(outcome, posix.output + posix.error);
-}
-
-INSTANTIATE_TEST_SUITE_P(Comspec, NoInterpreterTest, testing::ValuesIn(NoInterpreterRuns()),
-                         ::kvasdorn::testing_support::RowName());
-
 // DOS keeps the attribute: FreeCOM's COPY cannot replace the file, and says so.
 TEST_F(KvasdornQemuTest, ReadOnlyDoorFileIsNotReplaced) {
   const PosixOutcome posix = RunPosix(Board(Door(33)));
-  const CaseOutcome outcome = Main().Outcome("READONLY");
+  const CaseOutcome outcome = MainBoot().Outcome("READONLY");
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
   EXPECT_EQ(File("C:\\READONLY\\WORK\\CHAIN.OUT"), posix.chain_out);
   EXPECT_EQ(File("C:\\READONLY\\ZELK\\CHAIN.TXT"), Door(33));
@@ -852,27 +618,18 @@ TEST_F(KvasdornQemuTest, ReadOnlyDoorFileIsNotReplaced) {
 
 // Creating a file over a read-only one is refused with access denied.
 TEST_F(KvasdornQemuTest, ReadOnlyChainOutStopsTheRun) {
-  const CaseOutcome outcome = Main().Outcome("ROOUT");
+  const CaseOutcome outcome = MainBoot().Outcome("ROOUT");
   EXPECT_EQ(outcome.status, "99");
   ExpectScreen(outcome, FatalReport("QV: File status 91 on C:CHAIN.OUT", "XXXX"));
   EXPECT_EQ(File("C:\\ROOUT\\WORK\\CHAIN.OUT"), kPreviousChainOut);
   EXPECT_EQ(File("C:\\ROOUT\\ZELK\\CHAIN.TXT"), Door(33));
 }
 
-TEST_F(KvasdornQemuTest, DivideErrorIsReportedAndItsTrapUndone) {
-  const CaseOutcome outcome = Main().Outcome("TRAP");
-  EXPECT_EQ(outcome.status, "99");
-  ExpectScreen(outcome, FatalReport("Divide error", "XXXX"));
-  const std::optional<std::string> installed = File("C:\\TRAP\\VD.BIN");
-  ASSERT_TRUE(installed);
-  EXPECT_NE(*installed, outcome.vectors_before) << "the tool's own traps were in place";
-}
-
 // The interpreter's fault is the interpreter's: DOS reports it as it does for the same
 // program run alone.
 TEST_F(KvasdornQemuTest, InterpretersDivideErrorIsReportedByDos) {
-  const CaseOutcome alone = Main().Outcome("DIVALONE");
-  const CaseOutcome outcome = Main().Outcome("DIVCMD");
+  const CaseOutcome alone = MainBoot().Outcome("DIVALONE");
+  const CaseOutcome outcome = MainBoot().Outcome("DIVCMD");
   ASSERT_TRUE(alone.screen && outcome.screen);
   EXPECT_EQ(Shown(*outcome.screen), Shown(*alone.screen));
   EXPECT_EQ(Shown(*outcome.screen).find("KVASDORN"), std::string::npos);
@@ -881,7 +638,7 @@ TEST_F(KvasdornQemuTest, InterpretersDivideErrorIsReportedByDos) {
 
 TEST_F(KvasdornQemuTest, UsageMessageFollowsTheCursorOnFiftyRows) {
   const PosixOutcome posix = RunPosix(NoParameter());
-  const CaseOutcome outcome = Main().Outcome("ROWS50");
+  const CaseOutcome outcome = MainBoot().Outcome("ROWS50");
   ASSERT_TRUE(outcome.screen);
   EXPECT_EQ(outcome.screen->rows, 50);
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
@@ -892,7 +649,7 @@ TEST_F(KvasdornQemuTest, UsageMessageFollowsTheCursorOnFiftyRows) {
 // COPY line, so the copy lands in C:\PERCENT\OTHER.
 TEST_F(KvasdornQemuTest, FreecomExpandsVariablesInTheCopyLine) {
   const PosixOutcome posix = RunPosix(Board(Door(33)));
-  const CaseOutcome outcome = Main().Outcome("PERCENT");
+  const CaseOutcome outcome = MainBoot().Outcome("PERCENT");
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
   EXPECT_EQ(File("C:\\PERCENT\\WORK\\CHAIN.OUT"), posix.chain_out);
   EXPECT_EQ(File("C:\\PERCENT\\%ZK%\\CHAIN.TXT"), Door(33));
@@ -908,7 +665,7 @@ class PromptTest : public KvasdornQemuTest, public testing::WithParamInterface<P
 // the program cannot know, and its status is the speed's.
 TEST_P(PromptTest, DoorFileStaysWhole) {
   const PromptRun& prompt = GetParam();
-  const CaseOutcome outcome = Main().Outcome(prompt.name);
+  const CaseOutcome outcome = MainBoot().Outcome(prompt.name);
   ASSERT_TRUE(outcome.screen);
   const std::string shown = Shown(*outcome.screen);
   EXPECT_NE(shown.find("(A)bort"), std::string::npos) << shown;
@@ -932,7 +689,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, PromptTest, testing::ValuesIn(PromptRuns()),
 
 // Fail when CHAIN.OUT is created: the program's report and status 99.
 TEST_F(KvasdornQemuTest, FailedCreateIsReported) {
-  const CaseOutcome outcome = Main().Outcome("CEFAIL");
+  const CaseOutcome outcome = MainBoot().Outcome("CEFAIL");
   EXPECT_EQ(outcome.status, "99");
   ASSERT_TRUE(outcome.screen);
   EXPECT_NE(Shown(*outcome.screen).find("QV: File status 97 on B:CHAIN.OUT"), std::string::npos)
@@ -943,7 +700,7 @@ class BreakTest : public KvasdornQemuTest, public testing::WithParamInterface<Br
 
 TEST_P(BreakTest, DoorFileStaysWholeAndNoSpeedStatus) {
   const BreakRun& key = GetParam();
-  const CaseOutcome outcome = Main().Outcome(key.name);
+  const CaseOutcome outcome = MainBoot().Outcome(key.name);
   ASSERT_TRUE(outcome.screen);
   if (!key.ahead) {
     EXPECT_TRUE(File("C:\\" + key.name + "\\WORK\\CHAIN.OUT")) << "the key came before the program";
@@ -958,9 +715,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, BreakTest, testing::ValuesIn(BreakRuns()),
 
 // Room for CHAIN.OUT, none for the grown door file: no COPY is started.
 TEST_F(KvasdornQemuTest, CopyThatCannotFitIsNotStarted) {
-  const std::string filling = ClusterFilling(Main().Drive('D').ClusterBytes());
+  const std::string filling = ClusterFilling(MainBoot().Drive('D').ClusterBytes());
   const PosixOutcome posix = RunPosix(Board(filling));
-  const CaseOutcome outcome = Main().Outcome("NOROOM");
+  const CaseOutcome outcome = MainBoot().Outcome("NOROOM");
   EXPECT_EQ(outcome.status, "99");
   EXPECT_EQ(File("D:\\ZELK\\CHAIN.TXT"), filling);
   EXPECT_EQ(File("D:\\WORK\\CHAIN.OUT"), posix.chain_out);
@@ -969,14 +726,14 @@ TEST_F(KvasdornQemuTest, CopyThatCannotFitIsNotStarted) {
 
 // Real DOS reports the short write on a full disk.
 TEST_F(KvasdornQemuTest, FullDiskStopsTheRun) {
-  const CaseOutcome outcome = Main().Outcome("FULL");
+  const CaseOutcome outcome = MainBoot().Outcome("FULL");
   EXPECT_EQ(outcome.status, "99");
   EXPECT_EQ(File("C:\\FULL\\ZELK\\CHAIN.TXT"), Door(33));
   ExpectScreen(outcome, FatalReport("QV: File status 34 on E:CHAIN.OUT", "XXXX"));
 }
 
 TEST_F(KvasdornQemuTest, NearlyAllMemoryTakenEndsWithAReport) {
-  const CaseOutcome outcome = Main().Outcome("HOG");
+  const CaseOutcome outcome = MainBoot().Outcome("HOG");
   ASSERT_TRUE(outcome.screen);
   EXPECT_EQ(outcome.status, "99") << Shown(*outcome.screen);
   EXPECT_NE(Shown(*outcome.screen).find("QV: "), std::string::npos) << Shown(*outcome.screen);
@@ -1076,7 +833,7 @@ TEST_P(InterpreterEnvironmentTest, HoldsCopyCmdYesOnceAndTheCallersEntriesInOrde
   EXPECT_EQ(seen->environment, Unasked(caller));
   EXPECT_EQ(std::count(seen->environment.begin(), seen->environment.end(), "COPYCMD=/Y"), 1);
   const PosixOutcome posix = RunPosix(Board(kEnvironmentDoor));
-  EXPECT_EQ(Main().Outcome(run.name).status, std::to_string(posix.status));
+  EXPECT_EQ(MainBoot().Outcome(run.name).status, std::to_string(posix.status));
   EXPECT_EQ(File("C:\\" + run.name + "\\ZELK\\CHAIN.TXT"), posix.door) << "replaced by COPY";
 }
 
@@ -1092,7 +849,7 @@ TEST_F(KvasdornQemuTest, ShortOfMemoryTheInterpreterGetsTheCallersEnvironment) {
   ASSERT_TRUE(seen) << "the interpreter never ran: less than " << kTightKib << " KiB is too little";
   EXPECT_EQ(seen->environment, Entries(*caller))
       << "the copy fitted: " << kTightKib << " KiB is too much";
-  EXPECT_TRUE(IsSpeedStatus(Main().Outcome("ENVTIGHT").status));
+  EXPECT_TRUE(IsSpeedStatus(MainBoot().Outcome("ENVTIGHT").status));
 }
 
 class UnreadableEnvironmentTest : public KvasdornQemuTest,
@@ -1103,7 +860,7 @@ TEST_P(UnreadableEnvironmentTest, NoComspecDoorFileStaysStatusFollowsLastLine) {
   PosixInput input = Board(kNoInterpreterDoor);
   input.comspec = false;
   const PosixOutcome posix = RunPosix(input);
-  const CaseOutcome outcome = Main().Outcome(name);
+  const CaseOutcome outcome = MainBoot().Outcome(name);
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
   EXPECT_EQ(File("C:\\" + name + "\\ZELK\\CHAIN.TXT"), kNoInterpreterDoor);
   EXPECT_EQ(File("C:\\" + name + "\\WORK\\CHAIN.OUT"), posix.chain_out);
@@ -1124,7 +881,7 @@ TEST_F(KvasdornQemuTest, InterpreterGetsTheCallersBreakHandlerAndStrategy) {
   EXPECT_EQ(seen->strategy, kLastFit);
   EXPECT_EQ(seen->break_handler, caller->break_handler);
   const PosixOutcome posix = RunPosix(Board(Door(33)));
-  EXPECT_EQ(Main().Outcome("LENT").status, std::to_string(posix.status));
+  EXPECT_EQ(MainBoot().Outcome("LENT").status, std::to_string(posix.status));
   EXPECT_EQ(File("C:\\LENT\\ZELK\\CHAIN.TXT"), posix.door);
 }
 
@@ -1132,7 +889,7 @@ TEST_F(KvasdornQemuTest, InterpreterGetsTheCallersBreakHandlerAndStrategy) {
 // sectors it grows by.
 TEST_F(KvasdornQemuTest, CopyThatStaysWithinItsClustersIsStarted) {
   constexpr std::size_t kSector = 512;
-  const std::uint32_t cluster = Main().Drive('E').ClusterBytes();
+  const std::uint32_t cluster = MainBoot().Drive('E').ClusterBytes();
   ASSERT_GT(cluster, kSector) << "clusters of one sector cannot show it";
   const std::string door = GrowingWithinItsClusters(cluster);
   const PosixOutcome posix = RunPosix(Board(door));
@@ -1140,38 +897,27 @@ TEST_F(KvasdornQemuTest, CopyThatStaysWithinItsClustersIsStarted) {
   const auto units = [](std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit; };
   ASSERT_EQ(units(door.size(), cluster), units(posix.door->size(), cluster));
   ASSERT_GT(units(posix.door->size(), kSector), units(door.size(), kSector));
-  const CaseOutcome outcome = Main().Outcome("ROOM");
+  const CaseOutcome outcome = MainBoot().Outcome("ROOM");
   EXPECT_EQ(outcome.status, std::to_string(posix.status));
   EXPECT_EQ(File("E:\\ROOM\\ZELK\\CHAIN.TXT"), posix.door);
 }
 
-std::vector<std::string> AllCaseNames() {
+std::vector<std::string> Suite::OwnCaseNames() const {
   std::vector<std::string> names;
-  for (const CompleteRun& run : AllCompleteRuns()) names.push_back(run.name);
-  for (const ShownRun& shown : ShownRuns()) names.push_back(shown.name);
-  for (const ShownRun& shown : RedirectedRuns()) names.push_back(shown.name);
-  for (const NoInterpreterRun& none : NoInterpreterRuns()) names.push_back(none.name);
   for (const PromptRun& prompt : PromptRuns()) names.push_back(prompt.name);
   for (const BreakRun& key : BreakRuns()) names.push_back(key.name);
   for (const EnvironmentRun& run : EnvironmentRuns()) names.push_back(run.name);
   for (const UnreadableEnvironmentRun& run : UnreadableEnvironmentRuns()) names.push_back(run.name);
-  for (const char* name : {"DOORBAT", "READONLY", "ROOUT", "TRAP", "DIVCMD", "ROWS50", "PERCENT",
-                           "NOROOM", "FULL", "ENVTIGHT", "LENT", "ROOM", "HOG"}) {
+  for (const char* name : {"DOORBAT", "READONLY", "ROOUT", "DIVCMD", "ROWS50", "PERCENT", "NOROOM",
+                           "FULL", "ENVTIGHT", "LENT", "ROOM", "HOG"}) {
     names.push_back(name);
   }
   return names;
 }
 
-class VectorsTest : public KvasdornQemuTest, public testing::WithParamInterface<std::string> {};
-
-TEST_P(VectorsTest, TrapVectorsAreTheSystemsAgain) {
-  const CaseOutcome outcome = Main().Outcome(GetParam());
-  ASSERT_EQ(outcome.vectors_before.size(), 8u);
-  EXPECT_EQ(outcome.vectors_after, outcome.vectors_before);
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryEnd, VectorsTest, testing::ValuesIn(AllCaseNames()),
-                         [](const testing::TestParamInfo<std::string>& row) { return row.param; });
-
 }  // namespace
 }  // namespace kvasdorn::qemu
+
+namespace kvasdorn::testing_support {
+DosRunner& TheDosRunner() { return qemu::TheSuite(); }
+}  // namespace kvasdorn::testing_support

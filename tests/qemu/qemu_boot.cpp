@@ -118,22 +118,14 @@ class KeyPlan {
 
 }  // namespace
 
-std::string DosBuildDirectory() {
-  const char* chosen = std::getenv("KVASDORN_DOS_BUILD");
-  return chosen && *chosen ? chosen : KVASDORN_DOS_BUILD_DIR;
-}
-
 std::string FreedosImage() {
   const char* chosen = std::getenv("KVASDORN_FREEDOS_IMAGE");
   return chosen && *chosen ? chosen : KVASDORN_FREEDOS_IMAGE_DEFAULT;
 }
 
 std::string WhyUnavailable() {
-  for (const std::string_view program : kDosPrograms) {
-    const std::string path = DosBuildDirectory() + "/" + std::string(program);
-    if (!testing_support::FileExists(path)) {
-      return "no " + path + " (build it with: cmake --preset dos && cmake --build --preset dos)";
-    }
+  if (std::string missing = testing_support::MissingDosProgram(kDosPrograms); !missing.empty()) {
+    return missing;
   }
   if (!testing_support::FileExists(FreedosImage())) return "no FreeDOS floppy " + FreedosImage();
   if (testing_support::FindProgram("qemu-system-i386").empty()) {

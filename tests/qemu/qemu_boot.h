@@ -16,6 +16,7 @@
 
 #include "qemu/fat_image.h"
 #include "qemu/qemu_screen.h"
+#include "support/dos/dos_build.h"
 #include "support/host_files.h"
 
 namespace kvasdorn::qemu {
@@ -63,9 +64,9 @@ inline constexpr std::string_view kDosPrograms[] = {
     "HOG.COM",      "ROWS.COM",    "SCREEN.COM", "DIVIDE.COM", "TAIL.COM",
     "LAUNCH.COM",   "TRAP.COM",    "SEEN.COM",   "ENVRUN.COM"};
 
-// Where the DOS programs are ($KVASDORN_DOS_BUILD, else the one the build was set up
-// with), and the floppy ($KVASDORN_FREEDOS_IMAGE, else the one beside the project).
-std::string DosBuildDirectory();
+// Where the DOS programs are, and the floppy ($KVASDORN_FREEDOS_IMAGE, else the one
+// beside the project).
+using testing_support::DosBuildDirectory;
 std::string FreedosImage();
 // Why the suite cannot run here (no DOS build, no QEMU, no mtools, no image); empty when
 // it can.
