@@ -44,14 +44,20 @@ const LeftoverEntry kLeftovers[] = {
     {".kvasdorn-copy-Lnk000", LeftoverEntry::kLink, true, true, false},
 };
 
-class StaleTemporaries : public KvasdornCommand, public ::testing::WithParamInterface<bool> {
+// Whose copy it is: root's, or a node user's.
+struct UserRow {
+  const char* name;
+  bool as_nobody;
+};
+
+class StaleTemporaries : public KvasdornCommand, public ::testing::WithParamInterface<UserRow> {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "files of two users need root";
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     MakeDirectory(dir_ / "ZELK", 0777);
   }
-  bool AsNobody() const { return GetParam(); }
+  bool AsNobody() const { return GetParam().as_nobody; }
   uid_t Runner() const { return AsNobody() ? kNobody : 0; }
   uid_t Other() const { return AsNobody() ? 0 : kNobody; }
 
@@ -96,10 +102,13 @@ TEST_P(StaleTemporaries, NextCopyRemovesOnlyItsUsersStaleOnes) {
   EXPECT_EQ(ReadFile(dir_ / "STALE"), "a stale file of ours elsewhere");
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, StaleTemporaries, ::testing::Values(false, true),
-                         [](const auto& row_info) {
-                           return std::string(row_info.param ? "AsNobody" : "AsRoot");
-                         });
+const UserRow kUserRows[] = {
+    {"AsRoot", false},
+    {"AsNobody", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Users, StaleTemporaries, ::testing::ValuesIn(kUserRows),
+                         ::kvasdorn::testing_support::RowName());
 
 // The one instant a killed copy still leaves a file: after naming it, before the rename.
 // strace stops the copy there; the file it leaves is the pattern's, and once stale the
