@@ -10,6 +10,8 @@
 namespace kvasdorn::e2e {
 namespace {
 
+using ::kvasdorn::testing_support::PrintTo;
+
 using testing_support::BoardAdvice;
 using testing_support::BoardFixture;
 using testing_support::BoardRun;
@@ -21,8 +23,6 @@ struct LetteredRun {
   BoardRun run;
   bool own_argument = true;
 };
-
-void PrintTo(const LetteredRun& row, std::ostream* out) { *out << row.name; }
 
 std::vector<LetteredRun> LetteredRuns() {
   std::vector<LetteredRun> runs;

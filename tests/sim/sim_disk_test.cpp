@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         SharingCase{"DenyReadKeepsOutReader", kWriteAccess | kDenyRead, kReadAccess,
                     dos::kSharingViolation},
         SharingCase{"CompatibilityOpensMeetNothing", kReadWriteAccess, kReadWriteAccess, 0}),
-    [](const ::testing::TestParamInfo<SharingCase>& row) { return std::string(row.param.name); });
+    ::kvasdorn::testing_support::RowName());
 
 TEST_F(SimDiskTest, CreateOverDenyWriteHandleIsASharingViolation) {
   ASSERT_FALSE(disk.Open(kFile, kReadAccess | kDenyWrite).Failed());

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"EmptyTail", Tail(""), std::nullopt},
                       TailCase{"CountByteDoesNotMatch", WrongCount(), std::nullopt},
                       TailCase{"NoCarriageReturn", WithoutCr(), std::nullopt}),
-    [](const ::testing::TestParamInfo<TailCase>& row) { return std::string(row.param.name); });
+    ::kvasdorn::testing_support::RowName());
 
 class InterpreterTest : public ::testing::Test {
  protected:

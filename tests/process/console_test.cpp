@@ -10,6 +10,8 @@
 namespace kvasdorn {
 namespace {
 
+using ::kvasdorn::testing_support::PrintTo;
+
 using sim::Service;
 
 constexpr RequestLocation kHere{0x0024};
@@ -160,8 +162,6 @@ struct TallScreenCase {
   std::uint8_t rows;
   std::uint8_t cursor_row;
 };
-
-void PrintTo(const TallScreenCase& row, std::ostream* out) { *out << row.name; }
 
 class TallScreenTest : public ConsoleScreenTest,
                        public testing::WithParamInterface<TallScreenCase> {};

@@ -467,8 +467,6 @@ struct CopyRoomCase {
   bool copied;
 };
 
-void PrintTo(const CopyRoomCase& row, std::ostream* out) { *out << row.name; }
-
 class CopyRoomTest : public MainProcedureTest, public testing::WithParamInterface<CopyRoomCase> {};
 
 TEST_P(CopyRoomTest, CopyThatCannotFitIsNeverStarted) {

@@ -63,8 +63,6 @@ struct CopyCase {
   Entries interpreter;  // what the EXEC gets
 };
 
-void PrintTo(const CopyCase& row, std::ostream* out) { *out << row.name; }
-
 class UnaskedEnvironmentTest : public testing::TestWithParam<CopyCase> {};
 
 TEST_P(UnaskedEnvironmentTest, CopyCommandNeverAsks) {
@@ -118,8 +116,6 @@ struct BlockCase {
   std::string block;
   Entries interpreter;
 };
-
-void PrintTo(const BlockCase& row, std::ostream* out) { *out << row.name; }
 
 class CallersBlockTest : public testing::TestWithParam<BlockCase> {};
 
@@ -177,8 +173,6 @@ struct FallBackCase {
   std::size_t execs;         // EXECs made
   std::uint16_t started;     // what the call said of the start
 };
-
-void PrintTo(const FallBackCase& row, std::ostream* out) { *out << row.name; }
 
 class CallersEnvironmentTest : public testing::TestWithParam<FallBackCase> {};
 

@@ -498,9 +498,7 @@ INSTANTIATE_TEST_SUITE_P(Existing, ProtectedOutputTest,
                                            ProtectCase{"TextLines", "XY\r\n", false},
                                            ProtectCase{"SingleUpperLetter", "X", false},
                                            ProtectCase{"EmptyFile", "", false}),
-                         [](const ::testing::TestParamInfo<ProtectCase>& row) {
-                           return std::string(row.param.name);
-                         });
+                         ::kvasdorn::testing_support::RowName());
 
 TEST_F(RecordFileTest, RecordHeaderIsRefusedAndClosed) {
   for (const std::string_view header : {std::string_view("F\x1A\x50\x00"
@@ -625,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"OpenInputAfterFinalClose", {"in", "final"}, "in", OpenState::ClosedFinal},
         OrderCase{"OpenOutputAfterFinalClose", {"out", "final"}, "out", OpenState::ClosedFinal},
         OrderCase{"CloseAfterFinalClose", {"out", "final"}, "close", OpenState::ClosedFinal}),
-    [](const ::testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
+    ::kvasdorn::testing_support::RowName());
 
 TEST_F(RecordFileTest, OrdinaryCloseAllowsEitherOpenAgain) {
   NamedFile file("CHAIN.OUT", false, 9);
@@ -699,7 +697,7 @@ INSTANTIATE_TEST_SUITE_P(
                        pc.AddFault({Service::SeekFile, 1, dos::kGeneralFailure, true});
                      },
                      false}),
-    [](const ::testing::TestParamInfo<ResourceCase>& row) { return std::string(row.param.name); });
+    ::kvasdorn::testing_support::RowName());
 
 // A read DOS refuses must never pass for the end of the file: the door file would then
 // be replaced by a copy cut short.

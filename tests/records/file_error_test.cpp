@@ -40,11 +40,6 @@ constexpr RequestLocation kStopSite{0x0AFF};
 constexpr std::string_view kDoorPath = "C:\\ZELK\\CHAIN.TXT";
 constexpr std::string_view kOutPath = "C:\\CHAIN.OUT";
 
-template <typename Case>
-std::string RowName(const ::testing::TestParamInfo<Case>& row) {
-  return row.param.shows;
-}
-
 FileStatus Status(const char (&code)[3]) { return FileStatus{{code[0], code[1]}}; }
 
 // --- The rule ---
@@ -134,15 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
 enum class Operation { OpenInput, OpenOutput, WriteRecord, CloseFile };
 
 struct StatusCase {
-  const char* shows;
+  const char* name;
   std::uint8_t dos_major;
   std::function<void(sim::SimulatedPc&)> set_up;
   Operation operation;
   FileStatus status;
-  std::string name = "\\ZELK\\CHAIN.TXT";  // of the input; the output is CHAIN.OUT
+  std::string door_name = "\\ZELK\\CHAIN.TXT";  // of the input; the output is CHAIN.OUT
 };
-
-void PrintTo(const StatusCase& row, std::ostream* out) { *out << row.shows; }
 
 class FileStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
@@ -150,7 +143,7 @@ class FileStatusTest : public ::testing::TestWithParam<StatusCase> {};
 // the first call that failed.
 FileStatus RunOperation(sim::SimulatedPc& pc, const StatusCase& row) {
   ProcessState process(pc);
-  NamedFile door(row.name, false);
+  NamedFile door(row.door_name, false);
   NamedFile out("CHAIN.OUT", false, 9);
   switch (row.operation) {
     case Operation::OpenInput:
@@ -280,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Dos2CloseRefused", 2, Fault(Service::CloseFile, 0x1F), Operation::CloseFile,
                    kStatusNotFound},
         StatusCase{"Dos2NoMemoryStill96", 2, NoMemory, Operation::OpenInput, kStatusNoMemory}),
-    RowName<StatusCase>);
+    testing_support::RowName());
 
 // --- A full disk: "34", and what stays on the disk ---
 
@@ -413,13 +406,11 @@ void ExpectByteByByteOnStandardError(const sim::SimulatedPc& pc) {
 }
 
 struct AbortCase {
-  const char* shows;
+  const char* name;
   std::function<void(sim::SimulatedPc&)> set_up;
   std::string door_name;
   std::string report;
 };
-
-void PrintTo(const AbortCase& row, std::ostream* out) { *out << row.shows; }
 
 class FileAbortTest : public ::testing::TestWithParam<AbortCase> {};
 
@@ -473,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Report("QV: File status 91 on C:CHAIN.OUT", "0A02")},
                       AbortCase{"OutputWriteProtected", WriteProtected, "\\ZELK\\CHAIN.TXT",
                                 Report("QV: File status 97 on C:CHAIN.OUT", "0A02")}),
-    RowName<AbortCase>);
+    testing_support::RowName());
 
 TEST(FileAbortTest, EndOfFileIsNoErrorAndWritesNothingToStandardError) {
   sim::SimulatedPc pc;

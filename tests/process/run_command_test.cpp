@@ -229,8 +229,6 @@ struct LargeEnvironmentCase {
   std::string path;
 };
 
-void PrintTo(const LargeEnvironmentCase& row, std::ostream* out) { *out << row.name; }
-
 class LargeEnvironmentTest : public testing::TestWithParam<LargeEnvironmentCase> {};
 
 TEST_P(LargeEnvironmentTest, WholeEnvironmentIsSearched) {
