@@ -8,9 +8,11 @@
 #include <span>
 #include <string_view>
 
+#include "dos/dos.h"
+
 namespace kvasdorn {
 
-inline constexpr std::size_t kMaxParameterLength = 126;
+inline constexpr std::size_t kMaxParameterLength = dos::kLongestTailText;
 
 struct ProgramParameter {
   std::array<std::uint8_t, 2> length{};              // most significant byte first

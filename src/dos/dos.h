@@ -144,6 +144,11 @@ struct CommandSpelling {
   std::string_view quote;
 };
 
+// The PSP's command tail (CommandTail): up to 126 characters of text, then its CR, in the
+// 127 bytes from 81h. Every host's tail and everything formed from it is cut to these.
+inline constexpr std::size_t kLongestTailText = 126;
+inline constexpr std::size_t kLongestTail = kLongestTailText + 1;
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -158,7 +163,7 @@ class Dos {
   virtual std::uint16_t ResizeProgramBlock() = 0;  // 4Ah on our own block; error or 0
   virtual Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) = 0;  // 48h
   virtual std::uint16_t FreeMemory(MemoryBlock block) = 0;                    // 49h
-  virtual std::span<const std::uint8_t> CommandTail() = 0;  // PSP 81h, up to its CR
+  virtual std::span<const std::uint8_t> CommandTail() = 0;  // PSP 81h, up to its CR (kLongestTail)
   // Copies the environment block (name=value\0...\0) from `offset` into `into`, as much
   // as it holds, and returns how many bytes it copied: 0 past the block's end.
   virtual std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) = 0;

@@ -12,7 +12,6 @@
 namespace kvasdorn::dos::native {
 namespace {
 
-constexpr std::size_t kLongestTail = 127;
 constexpr std::uint16_t kVectorTable = 0x0000;
 constexpr std::uint16_t kBreakEntry = 0x23 * 4;
 constexpr std::size_t kMostHoles = 8;

@@ -29,7 +29,7 @@ std::size_t TailStart(std::string_view command_line) {
 
 std::vector<std::uint8_t> CommandTailFromCommandLine(std::string_view command_line) {
   std::string_view text = command_line.substr(TailStart(command_line));
-  text = text.substr(0, std::min(text.size(), kTailTextLimit));
+  text = text.substr(0, std::min(text.size(), kLongestTailText));
   std::vector<std::uint8_t> tail(text.begin(), text.end());
   tail.push_back(kCarriageReturn);
   return tail;

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kvasdorn::dos::windows {
+#include "dos/dos.h"
 
-// The room of the PSP's tail for text; the CR follows.
-inline constexpr std::size_t kTailTextLimit = 126;
+namespace kvasdorn::dos::windows {
 
 // The text after the program's name, cut to the tail's room, then CR. A quoted name ends
 // at its closing quote; an unquoted one at the first blank, TAB or "/", so that a "/"
