@@ -5,10 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "dos/fatal_end.h"
+
 namespace kvasdorn {
 namespace {
 
-constexpr std::string_view kNotUpdated = "QV: CHAIN.TXT not updated: ";
+constexpr std::string_view kNotUpdated = KVASDORN_MESSAGE_PREFIX "CHAIN.TXT not updated: ";
 constexpr std::string_view kNotSet = "COMSPEC not set";
 constexpr std::string_view kEmpty = "COMSPEC is empty";
 constexpr std::string_view kOtherCause = "COMSPEC program not started";

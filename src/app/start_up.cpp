@@ -3,6 +3,7 @@
 
 #include "app/door_check.h"
 #include "app/request_locations.h"
+#include "dos/fatal_end.h"
 #include "process/console.h"
 #include "process/termination.h"
 #include "process/trap_handlers.h"
@@ -13,7 +14,7 @@ ProgramParameter StartUp(ProcessState& process) {
   // ProcessState: each run builds its own.
   SaveTraps(process);
   if (process.dos.GetVersion().major == 0) {
-    AbortProgram(process, "QV: DOS 2.0 required", nullptr, locations::kStartUp);
+    AbortProgram(process, KVASDORN_MESSAGE_PREFIX "DOS 2.0 required", nullptr, locations::kStartUp);
   }
   process.dos.ResizeProgramBlock();
   std::span<const std::uint8_t> tail = process.dos.CommandTail();

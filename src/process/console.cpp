@@ -112,7 +112,7 @@ constexpr std::uint16_t kConsoleParagraphs = 4;
 constexpr std::size_t kLongestText = 1023;
 constexpr std::uint16_t kBlankedCells = 2000;
 constexpr std::uint8_t kPlainAttribute = 0x07;
-constexpr std::string_view kNotCompatible = "QV: IBM compatibility required";
+constexpr std::string_view kNotCompatible = KVASDORN_MESSAGE_PREFIX "IBM compatibility required";
 
 bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
 

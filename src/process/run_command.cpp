@@ -6,6 +6,7 @@
 #include <array>
 
 #include "dos/dos_text.h"
+#include "dos/fatal_end.h"
 #include "process/interpreter_environment.h"
 #include "process/process_state.h"
 #include "process/termination.h"
@@ -18,7 +19,7 @@ constexpr std::size_t kWorkArea = 246;
 constexpr std::size_t kStackReserve = 576;
 constexpr std::string_view kRunOnce = "/C ";
 constexpr std::string_view kInterpreterEntry = "COMSPEC=";
-constexpr std::string_view kBreakMessage = "QV: Break";
+constexpr std::string_view kBreakMessage = KVASDORN_MESSAGE_PREFIX "Break";
 // The beginning of an entry as far as the search needs it: the name and the longest path
 // with one character more, or the zero byte that ends the value.
 constexpr std::size_t kEntryWindow = kInterpreterEntry.size() + kLongestInterpreterPath + 2;
