@@ -70,12 +70,4 @@ ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail,
   return parameter;
 }
 
-std::size_t FormParameterText(std::span<const std::uint8_t> tail, std::span<char> text) {
-  std::bitset<26> options;
-  const ProgramParameter formed = FormProgramParameter(tail, options);
-  const std::string_view whole = formed.Text();
-  std::copy_n(whole.begin(), std::min(whole.size(), text.size()), text.begin());
-  return whole.size();
-}
-
 }  // namespace kvasdorn

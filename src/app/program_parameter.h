@@ -27,8 +27,4 @@ struct ProgramParameter {
 // host hands its tail here.
 ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail, std::bitset<26>& options);
 
-// The parameter's text alone, for the hosts with a shell (dos::FormParameterText): cut
-// at the end of `text`; returns the whole text's length. Option letters ask nothing.
-std::size_t FormParameterText(std::span<const std::uint8_t> tail, std::span<char> text);
-
 }  // namespace kvasdorn

@@ -20,6 +20,8 @@ ProgramParameter StartUp(ProcessState& process) {
   std::span<const std::uint8_t> tail = process.dos.CommandTail();
   process.door_check = TakeCheckRequest(tail, process.options);
   const ProgramParameter parameter = FormProgramParameter(tail, process.options);
+  // A shell's --help or --version ends the run here; a request for the check is none.
+  if (!process.door_check) process.dos.AnswerQuery(parameter.Text());
   InstallTraps(process);
   TakeConsoleMemory(process, locations::kStartUp);
   return parameter;

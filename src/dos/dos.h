@@ -179,6 +179,10 @@ class Dos {
   [[noreturn]] virtual void Terminate(std::uint8_t return_code) = 0;  // 4Ch
   // Not a DOS call: DOS's own spelling unless the host has a shell of its own.
   virtual CommandSpelling Spelling() { return {}; }
+  // Not a DOS call: a host with a shell answers its user's --help or --version, given the
+  // parameter as the program formed it, and ends with 0. DOS hands both to the program
+  // as parameters like any other, so a DOS host does nothing.
+  virtual void AnswerQuery(std::string_view /*parameter*/) {}
 
   // --- Files ---
   virtual std::uint8_t GetCurrentDrive() = 0;  // 19h; 0 is A:

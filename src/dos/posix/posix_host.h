@@ -53,6 +53,7 @@ class PosixHost final : public emulated::EmulatedDos {
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
   CommandSpelling Spelling() override { return {"kvasdorn", "'"}; }
+  void AnswerQuery(std::string_view parameter) override;
 
   std::uint8_t GetCurrentDrive() override;
   Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) override;
@@ -102,9 +103,5 @@ class PosixHost final : public emulated::EmulatedDos {
   ChildReturnCode child_return_code_;
   LaunchHold launch_hold_;  // the files the program created, until it ends
 };
-
-// When the command tail is --help or --version: prints the answer and ends the process
-// with exit status 0. Returns for every other tail.
-void AnswerQueryAndExit(PosixHost& host);
 
 }  // namespace kvasdorn::dos::posix
