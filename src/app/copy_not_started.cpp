@@ -74,7 +74,8 @@ void ReportCopyNotStarted(ProcessState& process, std::uint16_t start_error) {
       BuildCopyNotStartedLine(FindInterpreterPath(process.dos), start_error);
   for (char c : line.View()) {
     const auto byte = static_cast<std::uint8_t>(c);
-    process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1));
+    static_cast<void>(
+        process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1)));
   }
 }
 

@@ -16,7 +16,9 @@ ProgramParameter StartUp(ProcessState& process) {
   if (process.dos.GetVersion().major == 0) {
     AbortProgram(process, KVASDORN_MESSAGE_PREFIX "DOS 2.0 required", nullptr, locations::kStartUp);
   }
-  process.dos.ResizeProgramBlock();
+  // Refused, the program's block stays as large as it was: the blocks asked for later
+  // (the record files', the interpreter's) then fail and say so on their own.
+  static_cast<void>(process.dos.ResizeProgramBlock());
   std::span<const std::uint8_t> tail = process.dos.CommandTail();
   process.door_check = TakeCheckRequest(tail, process.options);
   const ProgramParameter parameter = FormProgramParameter(tail, process.options);
