@@ -163,7 +163,8 @@ class Dos {
   // Where the program's own handler for the divide-error or overflow trap lives: not a
   // DOS call, since the handler belongs to the program's runtime on each host.
   [[nodiscard]] virtual FarPointer TrapHandler(std::uint8_t vector) = 0;
-  [[nodiscard]] virtual std::uint16_t ResizeProgramBlock() = 0;  // 4Ah on our own block; error or 0
+  // 4Ah on our own block: DOS's error, or 0.
+  [[nodiscard]] virtual std::uint16_t ResizeProgramBlock() = 0;
   [[nodiscard]] virtual Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) = 0;  // 48h
   [[nodiscard]] virtual std::uint16_t FreeMemory(MemoryBlock block) = 0;                    // 49h
   // PSP 81h, up to and with its CR: kLongestTail bytes at most.
@@ -193,25 +194,24 @@ class Dos {
   // --- Files ---
   [[nodiscard]] virtual std::uint8_t GetCurrentDrive() = 0;  // 19h; 0 is A:
   // `path` is a resolved DOS path such as "c:\zelk\chain.txt", without its zero byte.
-  [[nodiscard]] virtual Outcome<Handle> OpenFile(std::string_view path,
-                                                 std::uint8_t access) = 0;  // 3Dh
+  // 3Dh, 3Ch and 5Bh:
+  [[nodiscard]] virtual Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) = 0;
   [[nodiscard]] virtual Outcome<Handle> CreateFile(std::string_view path,
-                                                   std::uint16_t attributes) = 0;  // 3Ch
+                                                   std::uint16_t attributes) = 0;
   [[nodiscard]] virtual Outcome<Handle> CreateNewFile(std::string_view path,
-                                                      std::uint16_t attributes) = 0;  // 5Bh
-  [[nodiscard]] virtual std::uint16_t CloseFile(Handle handle) = 0;                   // 3Eh
+                                                      std::uint16_t attributes) = 0;
+  [[nodiscard]] virtual std::uint16_t CloseFile(Handle handle) = 0;  // 3Eh
+  // 3Fh and 40h:
   [[nodiscard]] virtual Outcome<std::uint16_t> ReadFile(Handle handle,
-                                                        std::span<std::uint8_t> into) = 0;  // 3Fh
-  [[nodiscard]] virtual Outcome<std::uint16_t> WriteFile(
-      Handle handle,
-      std::span<const std::uint8_t> bytes) = 0;  // 40h
-  [[nodiscard]] virtual Outcome<std::uint32_t> SeekFile(Handle handle,
-                                                        std::uint32_t position) = 0;  // 42h, 00h
-  [[nodiscard]] virtual Outcome<std::uint32_t> SeekFileEnd(
-      Handle handle) = 0;  // 42h, 02h by 0: the size
+                                                        std::span<std::uint8_t> into) = 0;
+  [[nodiscard]] virtual Outcome<std::uint16_t> WriteFile(Handle handle,
+                                                         std::span<const std::uint8_t> bytes) = 0;
+  // 42h, 00h; and 42h, 02h by 0, which gives the size:
+  [[nodiscard]] virtual Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) = 0;
+  [[nodiscard]] virtual Outcome<std::uint32_t> SeekFileEnd(Handle handle) = 0;
   [[nodiscard]] virtual Outcome<std::uint16_t> GetDeviceInformation(Handle handle) = 0;  // 44h, 00h
-  [[nodiscard]] virtual std::uint16_t
-  GetExtendedError() = 0;  // 59h; AX, the error of the last failed call
+  // 59h; AX, the error of the last failed call.
+  [[nodiscard]] virtual std::uint16_t GetExtendedError() = 0;
   // 36h; `drive` 1 is A:. Fails (AX FFFFh on DOS) for a drive DOS does not know.
   [[nodiscard]] virtual Outcome<DiskSpace> GetDiskFreeSpace(std::uint8_t drive) = 0;
 

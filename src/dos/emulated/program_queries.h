@@ -1,6 +1,7 @@
 // What a user at a shell asks of the program itself rather than of a board: `--help`
-// and `--version`. The hosts with a shell answer them before the program starts; DOS
-// hands both to the program as parameters like any other.
+// and `--version`. The hosts with a shell answer them once the program has formed its
+// parameter, before it touches a file; DOS hands both to the program as parameters like
+// any other.
 #pragma once
 
 #include <optional>
