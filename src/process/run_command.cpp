@@ -74,7 +74,8 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
   dos::FileControlBlock first_fcb;
   dos::FileControlBlock second_fcb;
   const std::size_t parsed = process.dos.ParseFileName(words, first_fcb);
-  static_cast<void>(process.dos.ParseFileName(words.subspan(parsed), second_fcb));  // no third
+  // Only two names go into the EXEC block: where the second one ends is never needed.
+  static_cast<void>(process.dos.ParseFileName(words.subspan(parsed), second_fcb));
   const dos::ExecParameterBlock block{0, tail.Bytes(), &first_fcb, &second_fcb};
 
   const InterpreterPath path = FindInterpreterPath(process.dos).value_or(InterpreterPath());
