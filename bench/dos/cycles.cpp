@@ -53,10 +53,10 @@ void AppendLine(kvasdorn::dos::Dos& host, std::string_view log, std::string_view
   auto file = host.OpenFile(log, kvasdorn::dos::kWriteAccess);
   if (file.error != 0) file = host.CreateFile(log, 0);
   if (file.error != 0) host.Terminate(kStartFailed);
-  host.SeekFileEnd(file.value);
+  if (host.SeekFileEnd(file.value).Failed()) host.Terminate(kStartFailed);
   const auto written =
       host.WriteFile(file.value, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
-  host.CloseFile(file.value);
+  static_cast<void>(host.CloseFile(file.value));  // the write's count tells whether it went
   if (written.error != 0 || written.value != line.size()) host.Terminate(kStartFailed);
 }
 
@@ -67,7 +67,7 @@ void Cycles(kvasdorn::dos::Dos& host) {
   const std::string_view tag = NextWord(rest);
   const std::string_view program = NextWord(rest);
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  host.ResizeProgramBlock();
+  static_cast<void>(host.ResizeProgramBlock());  // refused, the start fails and says so
   std::uint16_t status = 0;
   const std::uint64_t cycles =
       program == kLoop ? TimeLoop(static_cast<std::uint32_t>(Decimal(rest)) * kTurnsPerCount)

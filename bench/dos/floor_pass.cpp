@@ -143,7 +143,7 @@ void FloorPass(kvasdorn::dos::Dos& host) {
   }
   out.Put(&kEndMark, 1);
   out.Flush();
-  host.CloseFile(in.file);
+  static_cast<void>(host.CloseFile(in.file));  // only read: a refused close loses nothing
   host.Terminate(out.failed || host.CloseFile(out.file) != 0 ? kFailed : 0);
 }
 

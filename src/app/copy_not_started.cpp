@@ -5,10 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "dos/fatal_end.h"
+
 namespace kvasdorn {
 namespace {
 
-constexpr std::string_view kNotUpdated = "QV: CHAIN.TXT not updated: ";
+constexpr std::string_view kNotUpdated = KVASDORN_MESSAGE_PREFIX "CHAIN.TXT not updated: ";
 constexpr std::string_view kNotSet = "COMSPEC not set";
 constexpr std::string_view kEmpty = "COMSPEC is empty";
 constexpr std::string_view kOtherCause = "COMSPEC program not started";
@@ -72,7 +74,8 @@ void ReportCopyNotStarted(ProcessState& process, std::uint16_t start_error) {
       BuildCopyNotStartedLine(FindInterpreterPath(process.dos), start_error);
   for (char c : line.View()) {
     const auto byte = static_cast<std::uint8_t>(c);
-    process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1));
+    static_cast<void>(
+        process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1)));
   }
 }
 

@@ -119,14 +119,15 @@ LineEndScan ScanLineEnds(dos::Dos& dos, std::span<const char> name_field) {
   while (more) {
     const dos::Outcome<std::uint16_t> got = dos.ReadFile(opened.value, bytes);
     if (got.Failed()) {
-      dos.CloseFile(opened.value);
+      static_cast<void>(dos.CloseFile(opened.value));
       return scan;
     }
     more = got.value > 0;
     for (std::uint16_t i = 0; more && i < got.value; ++i) more = scan.Scan(bytes[i]);
   }
   if (scan.after_carriage_return) scan.Note(kCr);
-  dos.CloseFile(opened.value);
+  // The file was only read: a refused close loses nothing the check shows.
+  static_cast<void>(dos.CloseFile(opened.value));
   scan.read = true;
   return scan;
 }

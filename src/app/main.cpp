@@ -1,7 +1,6 @@
 // The program's entry on every host: the host stands, the process state is built on it,
 // and the main procedure runs until it ends the process.
 #include "app/program.h"
-#include "app/program_parameter.h"
 #include "dos/host.h"
 #include "process/process_state.h"
 
@@ -14,6 +13,4 @@ void RunMainProcedure(kvasdorn::dos::Dos& host) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return kvasdorn::dos::RunOnHost(argc, argv, RunMainProcedure, kvasdorn::FormParameterText);
-}
+int main(int argc, char** argv) { return kvasdorn::dos::RunOnHost(argc, argv, RunMainProcedure); }

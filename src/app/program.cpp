@@ -14,6 +14,8 @@
 namespace kvasdorn {
 namespace {
 
+// The program's own spellings ("Paramater", "systax"), mistakes and all: callers' scripts
+// match this text, so it stays as the program has always written it.
 constexpr std::string_view kUsageMessage = "Invalid Paramater, systax is:  KVASDORN \\ZELK\\ ";
 constexpr std::uint16_t kShortestParameter = 3;
 

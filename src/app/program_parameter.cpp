@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint8_t kBlank = ' ';
 constexpr std::uint8_t kOptionSlash = '/';
-constexpr std::size_t kMaxTail = 127;
 
 int OptionLetter(std::uint8_t byte) {
   if (byte >= 'A' && byte <= 'Z') return byte - 'A';
@@ -48,7 +47,7 @@ std::size_t OptionGroupAt(std::span<const std::uint8_t> tail) {
 
 ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail,
                                       std::bitset<26>& options) {
-  tail = tail.first(std::min(tail.size(), kMaxTail));
+  tail = tail.first(std::min(tail.size(), dos::kLongestTail));
   std::size_t at = 0;
   if (const std::size_t slash = OptionGroupAt(tail); slash < tail.size()) {
     for (at = slash + 1; at < tail.size() && OptionLetter(tail[at]) >= 0; ++at) {
@@ -69,14 +68,6 @@ ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail,
   parameter.length = {static_cast<std::uint8_t>(length >> 8),
                       static_cast<std::uint8_t>(length & 0xFF)};
   return parameter;
-}
-
-std::size_t FormParameterText(std::span<const std::uint8_t> tail, std::span<char> text) {
-  std::bitset<26> options;
-  const ProgramParameter formed = FormProgramParameter(tail, options);
-  const std::string_view whole = formed.Text();
-  std::copy_n(whole.begin(), std::min(whole.size(), text.size()), text.begin());
-  return whole.size();
 }
 
 }  // namespace kvasdorn

@@ -8,9 +8,11 @@
 #include <span>
 #include <string_view>
 
+#include "dos/dos.h"
+
 namespace kvasdorn {
 
-inline constexpr std::size_t kMaxParameterLength = 126;
+inline constexpr std::size_t kMaxParameterLength = dos::kLongestTailText;
 
 struct ProgramParameter {
   std::array<std::uint8_t, 2> length{};              // most significant byte first
@@ -24,9 +26,5 @@ struct ProgramParameter {
 // letters of an option group set `options`. The one place where the tail is read: every
 // host hands its tail here.
 ProgramParameter FormProgramParameter(std::span<const std::uint8_t> tail, std::bitset<26>& options);
-
-// The parameter's text alone, for the hosts with a shell (dos::FormParameterText): cut
-// at the end of `text`; returns the whole text's length. Option letters ask nothing.
-std::size_t FormParameterText(std::span<const std::uint8_t> tail, std::span<char> text);
 
 }  // namespace kvasdorn

@@ -62,9 +62,12 @@ inline constexpr std::uint16_t kDeviceIsNull = 0x04;
 inline constexpr std::size_t kLargestEnvironment = 0x8000;
 
 // What a DOS call leaves in the carry flag and AX: on failure `error` is DOS's error
-// number (never 0), on success `value` is the call's result.
+// number (never 0), on success `value` is the call's result. The calls with no result to
+// give (CloseFile, FreeMemory, ResizeProgramBlock, Execute) return the error word alone,
+// 0 for success, as AX holds it after DOS's carry: an Outcome there would carry an empty
+// value. Every result is [[nodiscard]]; a caller that drops one says why.
 template <typename T>
-struct Outcome {
+struct [[nodiscard]] Outcome {
   T value{};
   std::uint16_t error = 0;
   bool Failed() const { return error != 0; }
@@ -144,86 +147,107 @@ struct CommandSpelling {
   std::string_view quote;
 };
 
+// The PSP's command tail (CommandTail): up to 126 characters of text, then its CR, in the
+// 127 bytes from 81h. Every host's tail and everything formed from it is cut to these.
+inline constexpr std::size_t kLongestTailText = 126;
+inline constexpr std::size_t kLongestTail = kLongestTailText + 1;
+
 class Dos {
  public:
   virtual ~Dos() = default;
 
   // --- Process and memory ---
-  virtual Version GetVersion() = 0;                                              // 30h
-  virtual FarPointer GetInterruptVector(std::uint8_t vector) = 0;                // 35h
+  [[nodiscard]] virtual Version GetVersion() = 0;                                // 30h
+  [[nodiscard]] virtual FarPointer GetInterruptVector(std::uint8_t vector) = 0;  // 35h
   virtual void SetInterruptVector(std::uint8_t vector, FarPointer handler) = 0;  // 25h
   // Where the program's own handler for the divide-error or overflow trap lives: not a
   // DOS call, since the handler belongs to the program's runtime on each host.
-  virtual FarPointer TrapHandler(std::uint8_t vector) = 0;
-  virtual std::uint16_t ResizeProgramBlock() = 0;  // 4Ah on our own block; error or 0
-  virtual Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) = 0;  // 48h
-  virtual std::uint16_t FreeMemory(MemoryBlock block) = 0;                    // 49h
-  virtual std::span<const std::uint8_t> CommandTail() = 0;  // PSP 81h, up to its CR
+  [[nodiscard]] virtual FarPointer TrapHandler(std::uint8_t vector) = 0;
+  // 4Ah on our own block: DOS's error, or 0.
+  [[nodiscard]] virtual std::uint16_t ResizeProgramBlock() = 0;
+  [[nodiscard]] virtual Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) = 0;  // 48h
+  [[nodiscard]] virtual std::uint16_t FreeMemory(MemoryBlock block) = 0;                    // 49h
+  // PSP 81h, up to and with its CR: kLongestTail bytes at most.
+  [[nodiscard]] virtual std::span<const std::uint8_t> CommandTail() = 0;
   // Copies the environment block (name=value\0...\0) from `offset` into `into`, as much
   // as it holds, and returns how many bytes it copied: 0 past the block's end.
-  virtual std::size_t ReadEnvironment(std::size_t offset, std::span<std::uint8_t> into) = 0;
+  [[nodiscard]] virtual std::size_t ReadEnvironment(std::size_t offset,
+                                                    std::span<std::uint8_t> into) = 0;
   // 48h for the block the interpreter's environment is built in: first fit, as for the
   // program's other blocks, but wherever DOS places it, so its bytes are written through
   // the host; FreeMemory gives it back. A host that starts its children with an
   // environment of its own making offers none (kInvalidFunction): EXEC gets the caller's.
-  virtual Outcome<std::uint16_t> AllocateEnvironmentCopy(std::uint16_t paragraphs) = 0;
+  [[nodiscard]] virtual Outcome<std::uint16_t> AllocateEnvironmentCopy(
+      std::uint16_t paragraphs) = 0;
   virtual void WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
                                     std::span<const std::uint8_t> bytes) = 0;
   // Bytes between the current stack position and the base of the stack segment.
-  virtual std::size_t StackRoom() = 0;
+  [[nodiscard]] virtual std::size_t StackRoom() = 0;
   [[noreturn]] virtual void Terminate(std::uint8_t return_code) = 0;  // 4Ch
   // Not a DOS call: DOS's own spelling unless the host has a shell of its own.
-  virtual CommandSpelling Spelling() { return {}; }
+  [[nodiscard]] virtual CommandSpelling Spelling() { return {}; }
+  // Not a DOS call: a host with a shell answers its user's --help or --version, given the
+  // parameter as the program formed it, and ends with 0. DOS hands both to the program
+  // as parameters like any other, so a DOS host does nothing.
+  virtual void AnswerQuery(std::string_view /*parameter*/) {}
 
   // --- Files ---
-  virtual std::uint8_t GetCurrentDrive() = 0;  // 19h; 0 is A:
+  [[nodiscard]] virtual std::uint8_t GetCurrentDrive() = 0;  // 19h; 0 is A:
   // `path` is a resolved DOS path such as "c:\zelk\chain.txt", without its zero byte.
-  virtual Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) = 0;         // 3Dh
-  virtual Outcome<Handle> CreateFile(std::string_view path, std::uint16_t attributes) = 0;  // 3Ch
-  virtual Outcome<Handle> CreateNewFile(std::string_view path,
-                                        std::uint16_t attributes) = 0;                       // 5Bh
-  virtual std::uint16_t CloseFile(Handle handle) = 0;                                        // 3Eh
-  virtual Outcome<std::uint16_t> ReadFile(Handle handle, std::span<std::uint8_t> into) = 0;  // 3Fh
-  virtual Outcome<std::uint16_t> WriteFile(Handle handle,
-                                           std::span<const std::uint8_t> bytes) = 0;   // 40h
-  virtual Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) = 0;  // 42h, 00h
-  virtual Outcome<std::uint32_t> SeekFileEnd(Handle handle) = 0;  // 42h, 02h by 0: the size
-  virtual Outcome<std::uint16_t> GetDeviceInformation(Handle handle) = 0;  // 44h, 00h
-  virtual std::uint16_t GetExtendedError() = 0;  // 59h; AX, the error of the last failed call
+  // 3Dh, 3Ch and 5Bh:
+  [[nodiscard]] virtual Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) = 0;
+  [[nodiscard]] virtual Outcome<Handle> CreateFile(std::string_view path,
+                                                   std::uint16_t attributes) = 0;
+  [[nodiscard]] virtual Outcome<Handle> CreateNewFile(std::string_view path,
+                                                      std::uint16_t attributes) = 0;
+  [[nodiscard]] virtual std::uint16_t CloseFile(Handle handle) = 0;  // 3Eh
+  // 3Fh and 40h:
+  [[nodiscard]] virtual Outcome<std::uint16_t> ReadFile(Handle handle,
+                                                        std::span<std::uint8_t> into) = 0;
+  [[nodiscard]] virtual Outcome<std::uint16_t> WriteFile(Handle handle,
+                                                         std::span<const std::uint8_t> bytes) = 0;
+  // 42h, 00h; and 42h, 02h by 0, which gives the size:
+  [[nodiscard]] virtual Outcome<std::uint32_t> SeekFile(Handle handle, std::uint32_t position) = 0;
+  [[nodiscard]] virtual Outcome<std::uint32_t> SeekFileEnd(Handle handle) = 0;
+  [[nodiscard]] virtual Outcome<std::uint16_t> GetDeviceInformation(Handle handle) = 0;  // 44h, 00h
+  // 59h; AX, the error of the last failed call.
+  [[nodiscard]] virtual std::uint16_t GetExtendedError() = 0;
   // 36h; `drive` 1 is A:. Fails (AX FFFFh on DOS) for a drive DOS does not know.
-  virtual Outcome<DiskSpace> GetDiskFreeSpace(std::uint8_t drive) = 0;
+  [[nodiscard]] virtual Outcome<DiskSpace> GetDiskFreeSpace(std::uint8_t drive) = 0;
 
   // --- Console and programs ---
   virtual void CheckInputStatus() = 0;  // 0Bh
   // 0Bh with the program's own INT 23h in place for that one call, so that a keyboard
   // break typed earlier (Ctrl-C, Ctrl-Break) is found instead of ending the process:
   // true when there was one. DOS takes it from the keyboard.
-  virtual bool BreakPending() = 0;
+  [[nodiscard]] virtual bool BreakPending() = 0;
   // 29h with parse control 01h: parses `text` from its start into `fcb` and returns how
   // many bytes the parse took (leading separators included).
-  virtual std::size_t ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) = 0;
+  [[nodiscard]] virtual std::size_t ParseFileName(std::span<const std::uint8_t> text,
+                                                  FileControlBlock& fcb) = 0;
   // 4Bh, 00h: `path` without its zero byte. Returns 0 once the child has ended, else
   // DOS's error for the failed start.
-  virtual std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) = 0;
+  [[nodiscard]] virtual std::uint16_t Execute(std::string_view path,
+                                              const ExecParameterBlock& block) = 0;
   // 4Dh: the last child's return code in the low byte, and in the high byte how it ended
   // (DOS's own types; POSIX says 01h, a break, for a child a signal ended; the others 0).
   // DOS gives the word once: a second ask before the next child finds 0. Every host keeps
   // it so (dos/child_return_code.h); the program asks once after each child.
-  virtual std::uint16_t GetChildReturnCode() = 0;
+  [[nodiscard]] virtual std::uint16_t GetChildReturnCode() = 0;
 
   // --- BIOS video (INT 10h) and the text screen ---
-  virtual VideoMode GetVideoMode() = 0;                 // 0Fh
-  virtual CursorPosition GetCursor() = 0;               // 03h
-  virtual void SetCursor(CursorPosition position) = 0;  // 02h
+  [[nodiscard]] virtual VideoMode GetVideoMode() = 0;    // 0Fh
+  [[nodiscard]] virtual CursorPosition GetCursor() = 0;  // 03h
+  virtual void SetCursor(CursorPosition position) = 0;   // 02h
   // 09h: `count` copies at the cursor, row after row; the cursor does not move.
   virtual void WriteCharacters(std::uint8_t character, std::uint8_t attribute,
                                std::uint16_t count) = 0;
   // 06h over the whole screen: up by `rows`, the new rows blank in `attribute`.
   virtual void ScrollUp(std::uint8_t rows, std::uint8_t attribute) = 0;
   // Empty when the display is not compatible with the IBM PC's.
-  virtual std::optional<ScreenMemory> LocateScreenMemory() = 0;
+  [[nodiscard]] virtual std::optional<ScreenMemory> LocateScreenMemory() = 0;
   // A cell of the screen that LocateScreenMemory found: `index` is row * columns + column.
-  virtual ScreenCell ReadScreenCell(std::uint16_t index) = 0;
+  [[nodiscard]] virtual ScreenCell ReadScreenCell(std::uint16_t index) = 0;
   virtual void WriteScreenCell(std::uint16_t index, ScreenCell cell) = 0;
 };
 

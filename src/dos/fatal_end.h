@@ -6,7 +6,11 @@
 
 #define KVASDORN_FATAL_STATUS 99
 
-#define KVASDORN_INSUFFICIENT_MEMORY "QV: Insufficient Memory"
+// The mark before each of the program's messages, fatal or not. The C++ and the
+// assembly join it to their texts as literals ("QV: " "Break"), so it costs no code.
+#define KVASDORN_MESSAGE_PREFIX "QV: "
+
+#define KVASDORN_INSUFFICIENT_MEMORY KVASDORN_MESSAGE_PREFIX "Insufficient Memory"
 
 // The report's frame around its message: "\r\n\n", the message, then the place.
 #define KVASDORN_REPORT_START "\r\n\n"

@@ -112,7 +112,7 @@ constexpr std::uint16_t kConsoleParagraphs = 4;
 constexpr std::size_t kLongestText = 1023;
 constexpr std::uint16_t kBlankedCells = 2000;
 constexpr std::uint8_t kPlainAttribute = 0x07;
-constexpr std::string_view kNotCompatible = "QV: IBM compatibility required";
+constexpr std::string_view kNotCompatible = KVASDORN_MESSAGE_PREFIX "IBM compatibility required";
 
 bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -165,7 +165,8 @@ void TakeConsoleMemory(ProcessState& process, RequestLocation where) {
 void GiveBackConsoleMemory(ProcessState& process) {
   if (!process.console.memory_taken) return;
   process.console.memory_taken = false;
-  process.dos.FreeMemory(process.console.memory);
+  // Refused, the block stays taken until the process ends, whose end gives back all.
+  static_cast<void>(process.dos.FreeMemory(process.console.memory));
 }
 
 void ShowText(ProcessState& process, std::string_view text, bool line_end, RequestLocation where) {
@@ -183,7 +184,8 @@ void ShowText(ProcessState& process, std::string_view text, bool line_end, Reque
   const std::span<const std::uint8_t> output(buffer.data(), used);
   const ConsoleState& console = process.console;
   if (console.route == ConsoleRoute::StandardOutput || console.method == DrawingMethod::Terminal) {
-    process.dos.WriteFile(dos::kStandardOutput, output);
+    // A message nobody can read is no reason to stop: a refused write changes nothing.
+    static_cast<void>(process.dos.WriteFile(dos::kStandardOutput, output));
     return;
   }
   DrawOnScreen(process.dos, process.console, output);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "dos/dos_text.h"
+#include "dos/fatal_end.h"
 #include "process/interpreter_environment.h"
 #include "process/process_state.h"
 #include "process/termination.h"
@@ -18,7 +19,7 @@ constexpr std::size_t kWorkArea = 246;
 constexpr std::size_t kStackReserve = 576;
 constexpr std::string_view kRunOnce = "/C ";
 constexpr std::string_view kInterpreterEntry = "COMSPEC=";
-constexpr std::string_view kBreakMessage = "QV: Break";
+constexpr std::string_view kBreakMessage = KVASDORN_MESSAGE_PREFIX "Break";
 // The beginning of an entry as far as the search needs it: the name and the longest path
 // with one character more, or the zero byte that ends the value.
 constexpr std::size_t kEntryWindow = kInterpreterEntry.size() + kLongestInterpreterPath + 2;
@@ -56,7 +57,8 @@ std::uint16_t ExecuteUnasked(ProcessState& process, std::string_view path,
   block.environment_segment = copy.value_or(0);
   std::uint16_t error = ExecuteWithSystemTraps(process, path, block);
   if (!copy) return error;
-  process.dos.FreeMemory({*copy, {}});
+  // Refused, the copy stays taken until the process ends, whose end gives back all.
+  static_cast<void>(process.dos.FreeMemory({*copy, {}}));
   if (CopyMayBeTheCause(error)) {
     block.environment_segment = 0;
     error = ExecuteWithSystemTraps(process, path, block);
@@ -72,7 +74,8 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
   dos::FileControlBlock first_fcb;
   dos::FileControlBlock second_fcb;
   const std::size_t parsed = process.dos.ParseFileName(words, first_fcb);
-  process.dos.ParseFileName(words.subspan(parsed), second_fcb);
+  // Only two names go into the EXEC block: where the second one ends is never needed.
+  static_cast<void>(process.dos.ParseFileName(words.subspan(parsed), second_fcb));
   const dos::ExecParameterBlock block{0, tail.Bytes(), &first_fcb, &second_fcb};
 
   const InterpreterPath path = FindInterpreterPath(process.dos).value_or(InterpreterPath());
@@ -82,12 +85,13 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
   // meets: its COPY would stop half done and leave no door file. DOS's own stop would end
   // us with a status a batch file may take for a speed, so the program stops itself.
   if (process.dos.BreakPending()) {
-    if (copy) process.dos.FreeMemory({*copy, {}});
+    if (copy) static_cast<void>(process.dos.FreeMemory({*copy, {}}));  // the stop follows
     AbortProgram(process, kBreakMessage, nullptr, where);
   }
   const std::uint16_t error = ExecuteUnasked(process, path.View(), block, copy);
   if (error != 0) return error & 0xFF;
-  process.dos.GetChildReturnCode();  // fetched so DOS lets go of it; the result is not ours
+  // Fetched so DOS lets go of it; the result is not ours.
+  static_cast<void>(process.dos.GetChildReturnCode());
   return 0;
 }
 

@@ -40,7 +40,8 @@ void CloseOpenFiles(ProcessState& process, RequestLocation where) {
 void WriteToStandardError(ProcessState& process, std::string_view report) {
   for (char c : report) {
     const std::uint8_t byte = static_cast<std::uint8_t>(c);
-    process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1));
+    static_cast<void>(
+        process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1)));
   }
 }
 

@@ -11,12 +11,13 @@
 
 #include "dos/bounded_text.h"
 #include "dos/fatal_report.h"
+#include "dos/short_name.h"
 #include "process/request_location.h"
-#include "records/file_name.h"
 
 namespace kvasdorn {
 
 struct ProcessState;
+using dos::ShortNameText;
 
 enum class CloseKind { OrdinaryClose, FinalClose };
 

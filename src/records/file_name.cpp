@@ -19,12 +19,12 @@ constexpr char kExtensionMark = '.';
 constexpr char kDirectoryMark = '\\';
 constexpr char kBlank = ' ';
 constexpr char kFieldEnd = '\0';
-constexpr unsigned char kLastControl = 0x20;
+constexpr unsigned char kHighestControlOrBlank = 0x20;  // every byte up to it ends a name
 constexpr unsigned char kFirstHigh = 0x80;
 
 bool IsTerminator(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte <= kLastControl || byte >= kFirstHigh ||
+  return byte <= kHighestControlOrBlank || byte >= kFirstHigh ||
          kTerminatorCharacters.find(c) != std::string_view::npos;
 }
 

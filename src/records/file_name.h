@@ -9,20 +9,19 @@
 #include <span>
 
 #include "dos/bounded_text.h"
+#include "dos/short_name.h"
 
 namespace kvasdorn {
 
-inline constexpr std::size_t kNamePartLength = 8;
-inline constexpr std::size_t kExtensionPartLength = 3;
+using dos::kExtensionPartLength;
+using dos::kNamePartLength;
+using dos::ShortNameText;
+
 inline constexpr std::size_t kMaxDirectoryLength = 63;
 // "c:", the directory, the name, "." and the extension.
 inline constexpr std::size_t kLongestDosPath =
     2 + kMaxDirectoryLength + kNamePartLength + 1 + kExtensionPartLength;
 using DosPath = dos::BoundedText<kLongestDosPath>;
-
-// "C:CHAIN.TXT": drive, ":", a name of up to 8 and an extension of up to 3 characters.
-inline constexpr std::size_t kLongestShortName = 2 + kNamePartLength + 1 + kExtensionPartLength;
-using ShortNameText = dos::BoundedText<kLongestShortName>;
 
 // Drive, name and extension as an open recorded them, each padded with spaces.
 struct NameParts {

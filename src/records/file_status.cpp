@@ -2,6 +2,8 @@
 // those that end the program.
 #include "records/file_status.h"
 
+#include "dos/fatal_end.h"
+
 namespace kvasdorn {
 namespace {
 
@@ -33,7 +35,7 @@ bool EndsProgram(FileStatus status) {
 }
 
 AbortMessageText AbortMessage(FileStatus status) {
-  AbortMessageText message("QV: File status ");
+  AbortMessageText message(KVASDORN_MESSAGE_PREFIX "File status ");
   message.Append(status.View());
   message.Append(" on #");
   return message;

@@ -38,7 +38,7 @@ bool TakeBlock(dos::Dos& dos, Block& block) {
 void GiveBackBlock(dos::Dos& dos, Block& block) {
   if (!block.taken) return;
   // What DOS answers is not looked at: the file is finished with either way.
-  dos.FreeMemory(block.memory);
+  static_cast<void>(dos.FreeMemory(block.memory));
   block = Block{};
 }
 
@@ -146,7 +146,7 @@ bool HoldsOtherOrganisation(dos::Dos& dos, std::string_view path, std::uint8_t a
   if (opened.Failed()) return false;
   std::array<std::uint8_t, kProbeLength> probe{};
   const dos::Outcome<std::uint16_t> read = dos.ReadFile(opened.value, probe);
-  dos.CloseFile(opened.value);
+  static_cast<void>(dos.CloseFile(opened.value));  // only read: a refused close loses nothing
   return !read.Failed() && read.value == kProbeLength && IsOrganisationLetter(probe[0]) &&
          probe[1] == kEndMark;
 }
@@ -159,7 +159,7 @@ FileStatus AbandonOpen(dos::Dos& dos, Block& block, FileStatus status) {
 }
 
 FileStatus AbandonOpenFile(dos::Dos& dos, dos::Handle handle, Block& block, FileStatus status) {
-  dos.CloseFile(handle);
+  static_cast<void>(dos.CloseFile(handle));  // the open's own failure is the one to tell
   return AbandonOpen(dos, block, status);
 }
 
@@ -195,7 +195,7 @@ FileStatus RecordFile::StartReading(dos::Dos& dos, const ResolvedName& resolved)
   if (opened.Failed()) return AbandonOpen(dos, block_, MapDosError(dos));
 
   // Names of this program always give disk files; the answer changes nothing.
-  dos.GetDeviceInformation(opened.value);
+  static_cast<void>(dos.GetDeviceInformation(opened.value));
   const Beginning beginning = ExamineBeginning(dos, opened.value);
   if (beginning == Beginning::Unreadable) {
     return AbandonOpenFile(dos, opened.value, block_, MapDosError(dos));
@@ -233,7 +233,7 @@ FileStatus RecordFile::StartWriting(dos::Dos& dos, const ResolvedName& resolved)
   if (created.Failed()) return AbandonOpen(dos, block_, MapDosError(dos));
 
   // Names of this program always give disk files; the answer changes nothing.
-  dos.GetDeviceInformation(created.value);
+  static_cast<void>(dos.GetDeviceInformation(created.value));
   handle_ = created.value;
   size_ = 0;
   block_.handle_position = 0;  // a file DOS has just created is at its start
@@ -291,7 +291,7 @@ FileStatus RecordFile::StopReadingOrWriting(dos::Dos& dos, CloseKind kind) {
     status = FlushAndCloseOutput(dos);
     size_ = block_.position + static_cast<std::uint32_t>(block_.offset);
   } else {
-    dos.CloseFile(handle_);
+    static_cast<void>(dos.CloseFile(handle_));  // an input file's close loses nothing
   }
   GiveBackBlock(dos, block_);
   return status;

@@ -228,8 +228,8 @@ TEST_F(PosixFiles, FreeRoomIsAlwaysEnough) {
 TEST_F(PosixFiles, WritingNoBytesCutsTheFileAtItsPosition) {
   const Outcome<Handle> created = host_.CreateFile("chain.out", 0);
   ASSERT_FALSE(created.Failed());
-  host_.WriteFile(created.value, Bytes("0123456789"));
-  host_.SeekFile(created.value, 3);
+  ASSERT_FALSE(host_.WriteFile(created.value, Bytes("0123456789")).Failed());
+  ASSERT_FALSE(host_.SeekFile(created.value, 3).Failed());
   const Outcome<std::uint16_t> written = host_.WriteFile(created.value, {});
   EXPECT_FALSE(written.Failed());
   EXPECT_EQ(written.value, 0);
@@ -524,7 +524,7 @@ TEST_F(PosixFiles, FileEndingAtTheLastPositionReadsToItsEnd) {
   const Outcome<Handle> opened = host_.OpenFile("huge.txt", kReadDenyWrite);
   ASSERT_FALSE(opened.Failed());
   std::array<std::uint8_t, 1024> block{};
-  host_.SeekFile(opened.value, kLastBlock);
+  ASSERT_FALSE(host_.SeekFile(opened.value, kLastBlock).Failed());
   EXPECT_EQ(host_.ReadFile(opened.value, block).value, 1023);
   EXPECT_EQ(host_.ReadFile(opened.value, block).value, 0) << "the end, not a refusal";
   host_.CloseFile(opened.value);
@@ -534,7 +534,7 @@ TEST_F(PosixFiles, WriteStopsAtTheLastPositionLikeAFullDisk) {
   const Outcome<Handle> created = host_.CreateFile("huge.out", 0);
   ASSERT_FALSE(created.Failed());
   const std::string bytes(2048, 'x');
-  host_.SeekFile(created.value, kLastBlock);
+  ASSERT_FALSE(host_.SeekFile(created.value, kLastBlock).Failed());
   const Outcome<std::uint16_t> written = host_.WriteFile(created.value, Bytes(bytes));
   EXPECT_FALSE(written.Failed());
   EXPECT_EQ(written.value, 1023);

@@ -139,7 +139,7 @@ TEST_F(SimDiskTest, FullDiskCutsWritesShortWithoutError) {
   EXPECT_EQ(disk.File("C:\\OUT"), "abcde");
   EXPECT_EQ(disk.BytesLeft('C'), 0u);
   EXPECT_EQ(disk.Write(writer.value, Bytes("x")).value, 0);
-  disk.Seek(writer.value, 1);
+  ASSERT_FALSE(disk.Seek(writer.value, 1).Failed());
   EXPECT_EQ(disk.Write(writer.value, Bytes("BCDEFG")).value, 4) << "overwriting costs nothing";
   EXPECT_EQ(disk.File("C:\\OUT"), "aBCDE");
 }
@@ -149,7 +149,7 @@ TEST_F(SimDiskTest, EmptyingAFileGivesItsBytesBack) {
   const auto writer = disk.Create(kFile, false);
   EXPECT_EQ(disk.BytesLeft('C'), 10u);
   EXPECT_EQ(disk.Write(writer.value, Bytes("new")).value, 3);
-  disk.Seek(writer.value, 1);
+  ASSERT_FALSE(disk.Seek(writer.value, 1).Failed());
   EXPECT_EQ(disk.Write(writer.value, {}).value, 0);
   EXPECT_EQ(disk.File(kFile), "n") << "a write of nothing cuts the file at the position";
   EXPECT_EQ(disk.BytesLeft('C'), 9u);

@@ -32,7 +32,7 @@ TEST(WindowsHost, TakesTheTailFromTheProcesssCommandLine) {
   const std::string_view command_line = GetCommandLineA();
   const std::size_t at = command_line.rfind(text);
   ASSERT_NE(at, std::string_view::npos) << command_line << " / " << text;
-  EXPECT_TRUE(at + text.size() == command_line.size() || text.size() == kTailTextLimit)
+  EXPECT_TRUE(at + text.size() == command_line.size() || text.size() == kLongestTailText)
       << command_line << " / " << text;
   std::string lower_case = text;
   for (char& c : lower_case) c = AsciiLower(c);

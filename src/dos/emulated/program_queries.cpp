@@ -3,7 +3,6 @@
 // from a caller of the program.
 #include "dos/emulated/program_queries.h"
 
-#include <algorithm>
 #include <array>
 
 namespace kvasdorn::dos {
@@ -11,7 +10,6 @@ namespace {
 
 constexpr std::string_view kHelpQuery = "--help";
 constexpr std::string_view kVersionQuery = "--version";
-constexpr std::size_t kLongestQuery = std::max(kHelpQuery.size(), kVersionQuery.size());
 constexpr std::string_view kVersion = KVASDORN_VERSION;
 
 constexpr std::array<std::string_view, 13> kHelpLines = {
@@ -43,14 +41,8 @@ std::string HelpText(std::string_view manual, std::string_view line_end) {
 
 }  // namespace
 
-std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_tail,
-                                         FormParameterText parameter_text, std::string_view manual,
+std::optional<std::string> AnswerToQuery(std::string_view parameter, std::string_view manual,
                                          std::string_view line_end) {
-  // The parameter as the program itself forms it; a longer one is no query.
-  std::array<char, kLongestQuery> room{};
-  const std::size_t length = parameter_text(command_tail, room);
-  if (length > room.size()) return std::nullopt;
-  const std::string_view parameter(room.data(), length);
   if (parameter == kHelpQuery) return HelpText(manual, line_end);
   if (parameter == kVersionQuery) {
     return "kvasdorn " + std::string(kVersion) + std::string(line_end);
@@ -59,11 +51,9 @@ std::optional<std::string> AnswerToQuery(std::span<const std::uint8_t> command_t
 }
 
 // A short write goes on with the rest; a failed one gives up, since nobody would read it.
-void AnswerQueryAndExit(Dos& host, FormParameterText parameter_text, std::string_view manual,
+void AnswerQueryAndExit(Dos& host, std::string_view parameter, std::string_view manual,
                         std::string_view line_end) {
-  if (parameter_text == nullptr) return;
-  const std::optional<std::string> answer =
-      AnswerToQuery(host.CommandTail(), parameter_text, manual, line_end);
+  const std::optional<std::string> answer = AnswerToQuery(parameter, manual, line_end);
   if (!answer) return;
   std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(answer->data()),
                                      answer->size());

@@ -11,7 +11,6 @@ namespace kvasdorn::dos::native {
 namespace {
 
 constexpr std::size_t kLongestPath = 255;
-constexpr std::size_t kLongestParseText = 127;
 constexpr std::uint8_t kFirstDosWithExtendedErrors = 3;
 
 // A DOS path or program name as DOS takes it: ended by a zero byte.
@@ -145,9 +144,10 @@ std::uint16_t NativeHost::GetExtendedError() {
 void NativeHost::CheckInputStatus() { CallDos(OwnRegisters(0x0B00)); }
 
 std::size_t NativeHost::ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) {
-  // DOS reads until a terminator: the text goes to DOS with a CR behind it.
-  std::array<std::uint8_t, kLongestParseText + 1> copy{};
-  const std::size_t length = std::min(text.size(), kLongestParseText);
+  // DOS reads until a terminator: the text goes to DOS with a CR behind it. What is
+  // parsed comes from the tail, so the tail's size bounds it.
+  std::array<std::uint8_t, kLongestTail + 1> copy{};
+  const std::size_t length = std::min(text.size(), kLongestTail);
   std::copy_n(text.begin(), length, copy.begin());
   copy[length] = kCarriageReturn;
   std::array<std::uint8_t, kFcbBytes> parsed{};

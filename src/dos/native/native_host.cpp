@@ -12,7 +12,6 @@
 namespace kvasdorn::dos::native {
 namespace {
 
-constexpr std::size_t kLongestTail = 127;
 constexpr std::uint16_t kVectorTable = 0x0000;
 constexpr std::uint16_t kBreakEntry = 0x23 * 4;
 constexpr std::size_t kMostHoles = 8;
@@ -293,8 +292,7 @@ void NativeHost::Terminate(std::uint8_t return_code) {
 namespace kvasdorn::dos {
 
 // DOS hands a .COM program nothing through argc and argv: the tail is in the PSP.
-int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
-              FormParameterText /*parameter_text*/) {
+int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
   native::NativeHost host;
   program(host);
   return 0;

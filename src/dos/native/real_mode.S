@@ -84,7 +84,7 @@ no_memory_report:
         .ascii "0000", KVASDORN_REPORT_SEGMENT, KVASDORN_REPORT_PROGRAM, KVASDORN_REPORT_END
 no_memory_report_end:
 not_386_report:
-        .ascii KVASDORN_REPORT_START, "QV: 386 processor required", KVASDORN_REPORT_OFFSET
+        .ascii KVASDORN_REPORT_START, KVASDORN_MESSAGE_PREFIX "386 processor required", KVASDORN_REPORT_OFFSET
         .ascii "0000", KVASDORN_REPORT_SEGMENT, KVASDORN_REPORT_PROGRAM, KVASDORN_REPORT_END
 not_386_report_end:
 

@@ -1,5 +1,6 @@
 // The POSIX host's start and its process services: the command tail and environment
-// from argv and environ, the stack, and the end of the process.
+// from argv and environ, the stack, the answers to a shell's queries, and the end of the
+// process.
 #include "dos/posix/posix_host.h"
 
 #include <signal.h>
@@ -42,6 +43,10 @@ PosixHost::PosixHost(HostStart start)
 
 std::size_t PosixHost::StackRoom() { return kStackRoom; }
 
+void PosixHost::AnswerQuery(std::string_view parameter) {
+  AnswerQueryAndExit(*this, parameter, kManual, kLineEnd);
+}
+
 // The program writes with write(2) and buffers nothing in stdio, so nothing is lost.
 void PosixHost::Terminate(std::uint8_t return_code) { _exit(return_code); }
 
@@ -53,14 +58,12 @@ std::uint16_t PosixHost::RefuseErrno(int host_error, ErrnoContext context) {
 
 namespace kvasdorn::dos {
 
-int RunOnHost(int argc, char** argv, HostedProgram program, FormParameterText parameter_text) {
+int RunOnHost(int argc, char** argv, HostedProgram program) {
   posix::IgnoreWriteSignals();
   posix::HostStart start;
   for (int i = 1; i < argc; ++i) start.arguments.emplace_back(argv[i]);
   start.environment = posix::EnvironmentEntries();
   posix::PosixHost host(std::move(start));
-  // A shell user's --help or --version is answered here; the program never sees them.
-  AnswerQueryAndExit(host, parameter_text, posix::kManual, posix::kLineEnd);
   program(host);
   return 0;
 }

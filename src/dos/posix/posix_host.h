@@ -1,5 +1,7 @@
 // The POSIX host: what a POSIX system answers of the DOS services the program uses, on top
-// of what every host without DOS shares.
+// of what every host without DOS shares. The members live in files by purpose: the
+// process, files, programs, console; the tail and environment are built in
+// tail_and_environment.cpp, the interpreter's arguments in interpreter_arguments.cpp.
 #pragma once
 
 #include <sys/types.h>
@@ -48,12 +50,14 @@ struct HostOpen {
 
 class PosixHost final : public emulated::EmulatedDos {
  public:
+  // The process (posix_host.cpp).
   explicit PosixHost(HostStart start);
-
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
   CommandSpelling Spelling() override { return {"kvasdorn", "'"}; }
+  void AnswerQuery(std::string_view parameter) override;
 
+  // Files (posix_files.cpp).
   std::uint8_t GetCurrentDrive() override;
   Outcome<Handle> OpenFile(std::string_view path, std::uint8_t access) override;
   Outcome<Handle> CreateFile(std::string_view path, std::uint16_t attributes) override;
@@ -66,9 +70,11 @@ class PosixHost final : public emulated::EmulatedDos {
   Outcome<DiskSpace> GetDiskFreeSpace(std::uint8_t drive) override;
   Outcome<std::uint16_t> GetDeviceInformation(Handle handle) override;
 
+  // Programs (posix_exec.cpp).
   std::uint16_t Execute(std::string_view path, const ExecParameterBlock& block) override;
   std::uint16_t GetChildReturnCode() override;
 
+  // Console (posix_console.cpp).
   VideoMode GetVideoMode() override;
   CursorPosition GetCursor() override;
   void SetCursor(CursorPosition position) override;
@@ -77,13 +83,15 @@ class PosixHost final : public emulated::EmulatedDos {
   void ScrollUp(std::uint8_t rows, std::uint8_t attribute) override;
 
  private:
-  std::uint16_t RefuseErrno(int host_error, ErrnoContext context);
+  std::uint16_t RefuseErrno(int host_error, ErrnoContext context);         // posix_host.cpp
+  std::uint16_t StartFailure(int host_error, const std::string& program);  // posix_exec.cpp
+
+  // Steps of the file calls (posix_files.cpp).
   Outcome<Handle> OpenHostFile(const std::string& host_path, const HostOpen& request);
   // 0, or the DOS error that refuses the file the host has just opened.
   std::uint16_t CheckOpened(const RegularFile& file, const HostOpen& request);
   bool IsDeniedWriting(const FileIdentity& identity) const;
   Outcome<HostName> MapForFile(std::string_view path);
-  std::uint16_t StartFailure(int host_error, const std::string& program);
   // Where the handle stands: as last known, else as the host tells.
   std::optional<std::uint64_t> PositionOf(Handle handle);
   void MovedTo(Handle handle, std::optional<std::uint64_t> position);
@@ -102,9 +110,5 @@ class PosixHost final : public emulated::EmulatedDos {
   ChildReturnCode child_return_code_;
   LaunchHold launch_hold_;  // the files the program created, until it ends
 };
-
-// When the command tail is --help or --version: prints the answer and ends the process
-// with exit status 0. Returns for every other tail.
-void AnswerQueryAndExit(PosixHost& host);
 
 }  // namespace kvasdorn::dos::posix

@@ -28,9 +28,9 @@ std::vector<std::uint8_t> CommandTailFromArguments(std::span<const std::string> 
     const bool first = &argument == &arguments.front();
     if (!first || !IsOptionGroup(argument)) tail.push_back(kBlank);
     tail.insert(tail.end(), argument.begin(), argument.end());
-    if (tail.size() >= kMaxTailCharacters) break;
+    if (tail.size() >= kLongestTailText) break;
   }
-  if (tail.size() > kMaxTailCharacters) tail.resize(kMaxTailCharacters);
+  if (tail.size() > kLongestTailText) tail.resize(kLongestTailText);
   tail.push_back(kTailEnd);
   return tail;
 }

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos.h"
 #include "dos/dos_text.h"
 
 namespace kvasdorn::dos::posix {
 
-inline constexpr std::size_t kMaxTailCharacters = 126;
 inline constexpr std::uint8_t kTailEnd = kCarriageReturn;
 
-// Each argument preceded by one blank, in order, cut at 126 characters, then CR; a first
-// argument of "/" and letters alone goes first with no blank before it.
+// Each argument preceded by one blank, in order, cut at kLongestTailText characters,
+// then CR; a first argument of "/" and letters alone goes first with no blank before it.
 std::vector<std::uint8_t> CommandTailFromArguments(std::span<const std::string> arguments);
 
 // name=value and a zero byte per entry, then an empty entry that ends the block.

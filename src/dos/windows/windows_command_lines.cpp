@@ -62,7 +62,7 @@ std::string_view ProgramFileName(std::string_view module_path) {
 std::vector<std::uint8_t> CommandTailFromCommandLine(std::string_view command_line,
                                                      std::string_view program_file_name) {
   std::string_view text = command_line.substr(TailStart(command_line, program_file_name));
-  text = text.substr(0, std::min(text.size(), kTailTextLimit));
+  text = text.substr(0, std::min(text.size(), kLongestTailText));
   std::vector<std::uint8_t> tail(text.begin(), text.end());
   tail.push_back(kCarriageReturn);
   return tail;

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kvasdorn::dos::windows {
+#include "dos/dos.h"
 
-// The room of the PSP's tail for text; the CR follows.
-inline constexpr std::size_t kTailTextLimit = 126;
+namespace kvasdorn::dos::windows {
 
 // The last component of the program's own path (GetModuleFileNameA's).
 std::string_view ProgramFileName(std::string_view module_path);

@@ -1,5 +1,5 @@
 // The Windows host's process services: the command tail and environment from the
-// process's own, the stack, and the end of the process.
+// process's own, the stack, the answers to a shell's queries, and the end of the process.
 #include "dos/windows/windows_host.h"
 
 #include <algorithm>
@@ -25,11 +25,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // The tail comes from the process's own command line, never from argv: the C runtime's
 // splitting would lose the difference between "KVASDORN/D" and "KVASDORN /D".
-int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program,
-              FormParameterText parameter_text) {
+int RunOnHost(int /*argc*/, char** /*argv*/, HostedProgram program) {
   windows::WindowsHost host;
-  // A shell user's --help or --version is answered here; the program never sees them.
-  AnswerQueryAndExit(host, parameter_text, kManual, kLineEnd);
   program(host);
   return 0;
 }
@@ -87,5 +84,9 @@ std::size_t WindowsHost::StackRoom() {
 }
 
 void WindowsHost::Terminate(std::uint8_t return_code) { ExitProcess(return_code); }
+
+void WindowsHost::AnswerQuery(std::string_view parameter) {
+  AnswerQueryAndExit(*this, parameter, kManual, kLineEnd);
+}
 
 }  // namespace kvasdorn::dos::windows

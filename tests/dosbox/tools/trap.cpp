@@ -14,7 +14,7 @@ void DivideByZero(kvasdorn::dos::Dos& host) {
   using namespace kvasdorn::dosbox_tools;
   const FileName name = FileNameFromTail();
   for (const std::uint8_t vector : {kDivideErrorVector, kOverflowVector}) {
-    host.GetInterruptVector(vector);
+    static_cast<void>(host.GetInterruptVector(vector));  // asked first, as the program does
     host.SetInterruptVector(vector, host.TrapHandler(vector));
   }
   WriteWholeFile(name, AsBytes(TrapVectors()));

@@ -141,7 +141,7 @@ inline std::size_t EnvironmentBlockSize(std::uint16_t segment) {
 // Runs `program` with `tail` in the memory the tool does not need, and ends with its exit
 // status, or with 255 where DOS refused to start it.
 [[noreturn]] inline void RunAndEnd(dos::Dos& host, std::string_view program, const ExecTail& tail) {
-  host.ResizeProgramBlock();
+  static_cast<void>(host.ResizeProgramBlock());  // refused, the start below fails and says so
   dos::ExecParameterBlock block;
   block.command_tail = tail.View();
   if (host.Execute(program, block) != 0) host.Terminate(255);
