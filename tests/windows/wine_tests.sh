@@ -9,7 +9,8 @@
 # Makes a fresh Wine prefix, keeps one wineserver for all runs and stops it at the end.
 # Prints what failed, a note on the cases left out, and one closing line:
 # "windows: N passed, M failed", with how many of the failures were Wine's own (a process
-# it could not start or end, by its own message). Exits 1 when anything failed.
+# it could not start or end, by its own message). A run in which Wine could not start a
+# process at all is made once more, with a note. Exits 1 when anything failed.
 set -uo pipefail
 
 if [ $# -ne 1 ]; then
@@ -55,6 +56,10 @@ wine_failed=0
 # Linux loader's about one of Wine's processes (at its end, on a loaded machine).
 wine_lines='^([0-9a-f]{4}:)*(err|fixme|warn|trace):|^wine: |^wine client error|^Inconsistency detected by ld\.so:'
 
+# Wine's words when it could not start a process at all, before any of its code ran: such a
+# run is made once more, since nothing of the program's ran to be judged.
+wine_start_failure='failed to map the shared user data'
+
 # Windows' name for a host path: Wine's drive Z: is the root.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -62,8 +67,13 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 for binary in "${unit_tests[@]}"; do
   log=$scratch/$(basename "$binary").log
-  (cd "$scratch" && wine "$binary" --gtest_brief=1 </dev/null >"$log" 2>&1)
-  status=$?
+  for attempt in 1 2; do
+    (cd "$scratch" && wine "$binary" --gtest_brief=1 </dev/null >"$log" 2>&1)
+    status=$?
+    [ "$status" -ne 0 ] && grep -aq "$wine_start_failure" "$log" && [ "$attempt" -eq 1 ] ||
+      break
+    echo "note: Wine could not start a process in $(basename "$binary"); run again"
+  done
   ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log")
   broken=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below:/\1/p' "$log")
   ran=${ran:-0}
@@ -155,12 +165,21 @@ ended() {
   fi
 }
 
-# kvasdorn.exe started by Wine with these arguments, from the case's directory.
-run() {
-  (cd "$case_dir" && timeout "$run_limit" wine "$exe" "$@" </dev/null >"$scratch/stdout" \
-    2>"$scratch/stderr")
-  ended $?
+# The command run from the case's directory, bounded, its output kept for the checks.
+run_bounded() {
+  local attempt result
+  for attempt in 1 2; do
+    (cd "$case_dir" && timeout "$run_limit" "$@" </dev/null >"$scratch/stdout" \
+      2>"$scratch/stderr")
+    result=$?
+    grep -aq "$wine_start_failure" "$scratch/stderr" && [ "$attempt" -eq 1 ] || break
+    echo "note: Wine could not start a process in $case_name; run again"
+  done
+  ended "$result"
 }
+
+# kvasdorn.exe started by Wine with these arguments, from the case's directory.
+run() { run_bounded wine "$exe" "$@"; }
 
 # kvasdorn.exe started by Wine's cmd.exe from the command line LINE, the program's path
 # in place of its name, as a batch file would start it.
@@ -169,11 +188,7 @@ run_cmd() {
 }
 
 # Wine's cmd.exe carrying out exactly LINE.
-run_cmd_line() {
-  (cd "$case_dir" && timeout "$run_limit" wine cmd /c "$1" </dev/null >"$scratch/stdout" \
-    2>"$scratch/stderr")
-  ended $?
-}
+run_cmd_line() { run_bounded wine cmd /c "$1"; }
 
 # kvasdorn.exe started with exactly LINE as its command line; further arguments edit
 # the environment (-NAME drops a variable, NAME=VALUE adds one).
@@ -187,9 +202,7 @@ run_program_line() {
   local program=$1
   printf '%s' "$2" >"$scratch/line"
   shift 2
-  (cd "$case_dir" && timeout "$run_limit" wine "$launcher" "$program" \
-    "$(winpath "$scratch/line")" "$@" </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
-  ended $?
+  run_bounded wine "$launcher" "$program" "$(winpath "$scratch/line")" "$@"
 }
 
 expect_status() { [ "$status" -eq "$1" ] || problem "exit status $status, expected $1"; }
