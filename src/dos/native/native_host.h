@@ -81,6 +81,7 @@ class NativeHost final : public Dos {
   std::size_t environment_reach_ = 0;
   bool strategy_lent_ = false;
   FarPointer system_break_handler_;
+  Version version_;
   bool dos1_ = false;
   std::uint16_t last_error_ = 0;
   std::uint8_t video_page_ = 0;
