@@ -185,7 +185,8 @@ std::uint16_t NativeHost::Execute(std::string_view path, const ExecParameterBloc
   LendBreaksBack();
   const Registers result = CallDos(registers);
   RetakeBreaks();
-  RetakeFirstFit();
+  // First fit comes back with the program's next allocation, if it makes one: after the
+  // interpreter most runs only give memory back and end, with the caller's strategy.
   return result.carry ? Low16(result.eax) : 0;
 }
 

@@ -218,6 +218,7 @@ Outcome<MemoryBlock> NativeHost::AllocateMemory(std::uint16_t paragraphs) {
 }
 
 Outcome<std::uint16_t> NativeHost::AllocateBlock(std::uint16_t paragraphs) {
+  RetakeFirstFit();
   Registers registers = OwnRegisters(0x4800);
   registers.ebx = paragraphs;
   const Registers result = CallDos(registers);
