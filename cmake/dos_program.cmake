@@ -57,8 +57,8 @@ foreach(tool qemu_exit:QEXIT mark:MARK hog:HOG rows:ROWS screen:SCREEN
                        ${KVASDORN_DOS_TOOL_RUNTIME} src/dos/parse_file_name.cpp)
 endforeach()
 
-# The DOS benchmark's tools: the stopwatch around an EXEC and the pass and launch floors, on the same
-# runtime and flags as the program they are measured against.
+# The DOS benchmark's tools: the stopwatch around an EXEC and the pass and launch floors,
+# on the same runtime and flags as the program they are measured against.
 kvasdorn_dos_program(dos_bench_cycles CYCLES bench/dos/cycles.cpp ${KVASDORN_DOS_TOOL_RUNTIME}
                      src/dos/parse_file_name.cpp)
 kvasdorn_dos_program(dos_bench_floor_pass FLOORPAS bench/dos/floor_pass.cpp

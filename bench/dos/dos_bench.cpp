@@ -8,7 +8,7 @@
 //
 // --launch times the launch alone: KVASDORN.COM beside its calls floor (FLOORLCH.COM,
 // the same file calls in their order, the same bytes and the same EXEC) and the COPY.
-
+//
 // --launch-parts times the launch alone, with the parts it is made of beside it: the
 // program's load (a .COM of KVASDORN.COM's size that ends at once, from A: and from C:),
 // the program without its COPY (no COMSPEC), and the EXEC of the least .COM.
