@@ -5,6 +5,10 @@ enable_language(ASM)
 # every byte of it at each launch. The assembly's entry points take theirs on the stack
 # (KVASDORN_STACK_ARGUMENTS, real_mode.h), so every object of a DOS program needs it.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-mregparm=3>)
+# Optimised as one whole at the link: calls made once are inlined and what is never
+# called goes, about 1.3 KB.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-flto>)
+add_link_options(-flto)
 
 find_program(KVASDORN_OBJCOPY NAMES objcopy REQUIRED)
 set(KVASDORN_COM_SCRIPT ${CMAKE_SOURCE_DIR}/src/dos/native/com.ld)
@@ -53,9 +57,11 @@ foreach(tool qemu_exit:QEXIT mark:MARK hog:HOG rows:ROWS screen:SCREEN
                        ${KVASDORN_DOS_TOOL_RUNTIME} src/dos/parse_file_name.cpp)
 endforeach()
 
-# The DOS benchmark's tools: the stopwatch around an EXEC and the pass floor, on the same
-# runtime and flags as the program they are measured against.
+# The DOS benchmark's tools: the stopwatch around an EXEC and the pass and launch floors,
+# on the same runtime and flags as the program they are measured against.
 kvasdorn_dos_program(dos_bench_cycles CYCLES bench/dos/cycles.cpp ${KVASDORN_DOS_TOOL_RUNTIME}
                      src/dos/parse_file_name.cpp)
 kvasdorn_dos_program(dos_bench_floor_pass FLOORPAS bench/dos/floor_pass.cpp
+                     ${KVASDORN_DOS_TOOL_RUNTIME} src/dos/parse_file_name.cpp)
+kvasdorn_dos_program(dos_bench_floor_launch FLOORLCH bench/dos/floor_launch.cpp
                      ${KVASDORN_DOS_TOOL_RUNTIME} src/dos/parse_file_name.cpp)

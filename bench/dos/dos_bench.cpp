@@ -4,7 +4,10 @@
 // CYCLES.COM reads that counter around each EXEC in the guest and keeps the counts on C:;
 // they are read back with mtools once the batch has ended QEMU.
 //
-//   kvasdorn_dos_bench [--runs N] [--limit SECONDS] [--launch-parts]
+//   kvasdorn_dos_bench [--runs N] [--limit SECONDS] [--launch | --launch-parts]
+//
+// --launch times the launch alone: KVASDORN.COM beside its calls floor (FLOORLCH.COM,
+// the same file calls in their order, the same bytes and the same EXEC) and the COPY.
 //
 // --launch-parts times the launch alone, with the parts it is made of beside it: the
 // program's load (a .COM of KVASDORN.COM's size that ends at once, from A: and from C:),
@@ -36,9 +39,10 @@ using kvasdorn::qemu::QemuBoot;
 constexpr std::size_t kPassBytes = 600 * 1024;
 constexpr std::string_view kLog = "CYCLES.TXT";  // in the root of C:
 constexpr std::string_view kCycles = "A:\\CYCLES.COM";
-constexpr std::string_view kBenchPrograms[] = {"CYCLES.COM", "FLOORPAS.COM"};
+constexpr std::string_view kBenchPrograms[] = {"CYCLES.COM", "FLOORPAS.COM", "FLOORLCH.COM"};
 constexpr double kPassTarget = 1.30;
 constexpr double kLaunchTarget = 1.10;
+constexpr double kCallsFloorTarget = 1.02;
 // Millions of turns of CYCLES.COM's two-instruction loop that check the clock.
 constexpr int kClockChecks[] = {0, 1, 10};
 constexpr int kInstructionsPerTurn = 2;
@@ -56,6 +60,7 @@ constexpr Mix kMixes[] = {{3, "1-5"}, {6, "4-8"}, {30, "30-80"}, {70, "70-100"}}
 struct Options {
   int runs = 5;
   bool launch_parts = false;
+  bool launch_only = false;
   std::chrono::seconds limit{0};  // 0: kRoundLimit for every round and one more
 };
 // A round takes one to two minutes of wall time under -icount on a 2020s machine.
@@ -67,6 +72,8 @@ Options ParseOptions(int argc, char** argv) {
     const std::string word = argv[at];
     if (word == "--launch-parts") {
       options.launch_parts = true;
+    } else if (word == "--launch") {
+      options.launch_only = true;
     } else if ((word == "--runs" || word == "--limit") && at + 1 < argc) {
       const int value = std::atoi(argv[++at]);
       if (value <= 0) throw std::runtime_error(word + " takes a positive number");
@@ -74,7 +81,7 @@ Options ParseOptions(int argc, char** argv) {
       if (word == "--limit") options.limit = std::chrono::seconds(value);
     } else {
       throw std::runtime_error(
-          "usage: kvasdorn_dos_bench [--runs N] [--limit SECONDS] [--launch-parts]");
+          "usage: kvasdorn_dos_bench [--runs N] [--limit SECONDS] [--launch | --launch-parts]");
     }
   }
   return options;
@@ -128,15 +135,20 @@ void AddPassCases(QemuBoot& boot, const Round& round, bool kvasdorn_first) {
 // Every launch begins from the sample as the board wrote it.
 constexpr std::string_view kFreshDoor = "COPY C:\\L\\SAMPLE.TXT C:\\L\\ZELK\\CHAIN.TXT >NUL";
 
-void AddLaunchCases(QemuBoot& boot, const Round& round, bool kvasdorn_first) {
+// The launch, its calls floor and the COPY alone, in an order that turns with the round.
+void AddLaunchCases(QemuBoot& boot, const Round& round, int turn) {
   const std::vector<std::string> fresh_door = {std::string(kFreshDoor)};
-  BootCase kvasdorn = Timed(round, "LK", "C:\\L\\WORK", fresh_door, "A:\\KVASDORN.COM \\L\\ZELK\\");
+  std::vector<BootCase> cases;
+  cases.push_back(Timed(round, "LK", "C:\\L\\WORK", fresh_door, "A:\\KVASDORN.COM \\L\\ZELK\\"));
+  // The file calls on the names KVASDORN.COM resolves, then its EXEC, word for word.
+  cases.push_back(Timed(round, "LF", "C:\\L\\WORK", fresh_door,
+                        "A:\\FLOORLCH.COM C:\\L\\ZELK\\CHAIN.TXT C:CHAIN.OUT A:\\COMMAND.COM "
+                        "/C COPY CHAIN.OUT \\L\\ZELK\\CHAIN.TXT"));
   // The COPY that KVASDORN.COM hands the interpreter, word for word.
-  BootCase copy = Timed(round, "LC", "C:\\L\\WORK", fresh_door,
-                        "A:\\COMMAND.COM /C COPY CHAIN.OUT \\L\\ZELK\\CHAIN.TXT");
-  if (!kvasdorn_first) std::swap(kvasdorn, copy);
-  boot.Add(std::move(kvasdorn));
-  boot.Add(std::move(copy));
+  cases.push_back(Timed(round, "LC", "C:\\L\\WORK", fresh_door,
+                        "A:\\COMMAND.COM /C COPY CHAIN.OUT \\L\\ZELK\\CHAIN.TXT"));
+  std::rotate(cases.begin(), cases.begin() + turn % cases.size(), cases.end());
+  for (BootCase& one : cases) boot.Add(std::move(one));
 }
 
 // A .COM that ends at once with status 0 (MOV AX,4C00h; INT 21h), padded with zeros to
@@ -315,19 +327,26 @@ void PrintPass(const Counts& counts, int runs) {
 
 void PrintLaunch(const Counts& counts, int runs) {
   const Summary copy = Summarize(counts, "LC", runs);
+  const Summary floor = Summarize(counts, "LF", runs);
   const Summary kvasdorn = Summarize(counts, "LK", runs);
   if (Statuses(copy) != "0") throw std::runtime_error("COMMAND.COM /C COPY failed");
+  if (Statuses(floor) != "0") throw std::runtime_error("FLOORLCH.COM failed");
   const double ratio = kvasdorn.median / copy.median;
+  const double floor_ratio = kvasdorn.median / floor.median;
   std::printf(
       "\ndoor launch, 33-line sample, a fresh door file each run; million cycles, median "
       "of %d runs\n",
       runs);
   std::printf("  %-40s %8.3f  spread %s\n", "COMMAND.COM /C COPY CHAIN.OUT alone",
               copy.median / 1e6, Spread(copy).c_str());
+  std::printf("  %-40s %8.3f  spread %s  %.3f x the COPY\n", "FLOORLCH.COM (the calls floor)",
+              floor.median / 1e6, Spread(floor).c_str(), floor.median / copy.median);
   std::printf("  %-40s %8.3f  spread %s  status %s\n", "KVASDORN.COM (its COPY included)",
               kvasdorn.median / 1e6, Spread(kvasdorn).c_str(), Statuses(kvasdorn).c_str());
   std::printf("  target: the launch within %.2f x the COPY alone: %.3f x, %s\n", kLaunchTarget,
               ratio, Verdict(ratio, kLaunchTarget));
+  std::printf("  target: the launch within %.2f x the calls floor: %.3f x, %s\n", kCallsFloorTarget,
+              floor_ratio, Verdict(floor_ratio, kCallsFloorTarget));
 }
 
 void PrintLaunchParts(const Counts& counts, int runs) {
@@ -373,10 +392,10 @@ int Run(const Options& options) {
   for (int run = 0; run <= options.runs; ++run) {
     const Round round{run == 0 ? "W" : "", run == 0 ? "" : "R" + std::to_string(run)};
     const bool kvasdorn_first = run % 2 == 0;
-    AddLaunchCases(boot, round, kvasdorn_first);
+    AddLaunchCases(boot, round, run);
     if (options.launch_parts) {
       AddLaunchParts(boot, round);
-    } else {
+    } else if (!options.launch_only) {
       AddPassCases(boot, round, kvasdorn_first);
     }
   }
@@ -389,8 +408,10 @@ int Run(const Options& options) {
     PrintLaunchParts(counts, options.runs);
     return 0;
   }
-  CheckPassOutputs(boot);
-  PrintPass(counts, options.runs);
+  if (!options.launch_only) {
+    CheckPassOutputs(boot);
+    PrintPass(counts, options.runs);
+  }
   PrintLaunch(counts, options.runs);
   return 0;
 }

@@ -43,8 +43,12 @@ Outcome<T> Answer(const Registers& result, T value) {
 
 }  // namespace
 
+// The program never changes drive: the first answer holds for its life.
 std::uint8_t NativeHost::GetCurrentDrive() {
-  return static_cast<std::uint8_t>(CallDos(OwnRegisters(0x1900)).eax);
+  if (current_drive_ == kDriveNotAsked) {
+    current_drive_ = static_cast<std::uint8_t>(CallDos(OwnRegisters(0x1900)).eax);
+  }
+  return current_drive_;
 }
 
 Outcome<Handle> NativeHost::OpenOrCreate(std::uint16_t function, std::string_view path,
@@ -181,7 +185,8 @@ std::uint16_t NativeHost::Execute(std::string_view path, const ExecParameterBloc
   LendBreaksBack();
   const Registers result = CallDos(registers);
   RetakeBreaks();
-  RetakeFirstFit();
+  // First fit comes back with the program's next allocation, if it makes one: after the
+  // interpreter most runs only give memory back and end, with the caller's strategy.
   return result.carry ? Low16(result.eax) : 0;
 }
 

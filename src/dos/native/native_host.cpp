@@ -67,8 +67,11 @@ Registers OwnRegisters(std::uint16_t ax) {
 NativeHost::NativeHost() {
   NoteBreaks();
   // DOS 1 knows no function 30h and leaves AL at 0. A DOS that answers it at all has
-  // handles, whatever major version it gives (a VERSION= setting may give 1).
-  dos1_ = static_cast<std::uint8_t>(CallDos(OwnRegisters(0x3000)).eax) == 0;
+  // handles, whatever major version it gives (a VERSION= setting may give 1). The answer
+  // stays what it is for the process's life: it is asked once.
+  const Registers version = CallDos(OwnRegisters(0x3000));
+  version_ = {static_cast<std::uint8_t>(version.eax), ByteOf(version.eax, 8)};
+  dos1_ = version_.major == 0;
   HookTermination();
   TakeFirstFit();
   environment_segment_ = InPsp<std::uint16_t>(kPspEnvironmentSegment);
@@ -117,10 +120,7 @@ Registers NativeHost::CallDos(Registers registers) {
   return registers;
 }
 
-Version NativeHost::GetVersion() {
-  const Registers result = CallDos(OwnRegisters(0x3000));
-  return {static_cast<std::uint8_t>(result.eax), ByteOf(result.eax, 8)};
-}
+Version NativeHost::GetVersion() { return version_; }
 
 FarPointer NativeHost::GetInterruptVector(std::uint8_t vector) {
   // Function 35h came with DOS 2; before it, programs read the vector table themselves.
@@ -218,6 +218,7 @@ Outcome<MemoryBlock> NativeHost::AllocateMemory(std::uint16_t paragraphs) {
 }
 
 Outcome<std::uint16_t> NativeHost::AllocateBlock(std::uint16_t paragraphs) {
+  RetakeFirstFit();
   Registers registers = OwnRegisters(0x4800);
   registers.ebx = paragraphs;
   const Registers result = CallDos(registers);

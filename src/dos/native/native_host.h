@@ -81,6 +81,9 @@ class NativeHost final : public Dos {
   std::size_t environment_reach_ = 0;
   bool strategy_lent_ = false;
   FarPointer system_break_handler_;
+  Version version_;
+  static constexpr std::uint8_t kDriveNotAsked = 0xFF;
+  std::uint8_t current_drive_ = kDriveNotAsked;
   bool dos1_ = false;
   std::uint16_t last_error_ = 0;
   std::uint8_t video_page_ = 0;
