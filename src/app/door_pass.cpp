@@ -2,6 +2,8 @@
 #include "app/door_pass.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "app/option_letters.h"
@@ -19,11 +21,19 @@ constexpr std::string_view kReplacementSpeed = "9600";
 constexpr std::string_view kLocalLogonZero = "0";
 constexpr std::string_view kLocalLogon = "KB";
 
-LineRecord PaddedRecord(std::string_view value) {
-  LineRecord record;
+void StorePadded(LineRecord& record, std::string_view value) {
   record.fill(' ');
   std::copy(value.begin(), value.end(), record.begin());
-  return record;
+}
+
+// Whether the record is `value` padded with blanks, looked at in place rather than beside
+// a padded copy: the comparison then takes less code.
+bool HoldsPadded(const LineRecord& record, std::string_view value) {
+  for (std::size_t column = 0; column < record.size(); ++column) {
+    const char expected = column < value.size() ? value[column] : ' ';
+    if (record[column] != static_cast<std::uint8_t>(expected)) return false;
+  }
+  return true;
 }
 
 bool ReachedEndOfFile(CallStatus status, const RecordFile& file) {
@@ -59,14 +69,14 @@ void NameDoorFile(const ProgramParameter& parameter, FixedField<kInputFileNameWi
 }
 
 void FixSpeedLine(LineRecord& record, const OptionLetters& options) {
-  if (OptionSet(options, kLocalLogonAsZero) && record == PaddedRecord(kLocalLogonZero)) {
-    record = PaddedRecord(kLocalLogon);
+  if (OptionSet(options, kLocalLogonAsZero) && HoldsPadded(record, kLocalLogonZero)) {
+    StorePadded(record, kLocalLogon);
     return;
   }
-  const bool accepted =
-      std::any_of(kAcceptedSpeeds.begin(), kAcceptedSpeeds.end(),
-                  [&record](std::string_view speed) { return record == PaddedRecord(speed); });
-  if (!accepted) record = PaddedRecord(kReplacementSpeed);
+  for (const std::string_view speed : kAcceptedSpeeds) {
+    if (HoldsPadded(record, speed)) return;
+  }
+  StorePadded(record, kReplacementSpeed);
 }
 
 void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, DoorFiles& files) {
@@ -89,10 +99,8 @@ void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, D
     }
     CopyRecord(process, files, length, locations::kWriteFirstLines);
   }
-  while (!ReachedEndOfFile(ReadNext(process, files.door_in, locations::kReadRemainingLines),
-                           files.door_in)) {
-    CopyRecord(process, files, files.door_in.LineLength(), locations::kWriteRemainingLines);
-  }
+  CopyLinesToEnd(process, files.door_in, files.door_out, locations::kReadRemainingLines,
+                 locations::kWriteRemainingLines);
 }
 
 }  // namespace kvasdorn

@@ -5,11 +5,11 @@
 // line. The rules they carry out are those of records/line_format.h, which includes this
 // file at its end; include that one.
 //
-// What they buy (bench/README.md): the pass executes 10.4 instructions per byte of door
-// file on 30-80-byte lines and 8.7 on 70-100-byte lines under callgrind, against 11.9 and
-// 10.7 for the floor that looks at each byte (0.87 and 0.81 of it), and on DOS takes 0.71
+// What they buy (bench/README.md): the pass executes 9.6 instructions per byte of door
+// file on 30-80-byte lines and 8.2 on 70-100-byte lines under callgrind, against 11.9 and
+// 10.7 for the floor that looks at each byte (0.81 and 0.77 of it), and on DOS takes 0.71
 // and 0.68 of the floor's cycles on those mixes; on lines of a few bytes, where the calls
-// a line makes weigh most, 1.15 and 0.98 of the floor's cycles, within the goal of 1.30.
+// a line makes weigh most, 0.92 and 0.85 of the floor's cycles, within the goal of 1.30.
 #pragma once
 
 #include <algorithm>

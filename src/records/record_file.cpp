@@ -251,15 +251,16 @@ inline FileStatus RecordFile::ReadIntoRecord(dos::Dos& dos) {
   return result == LineResult::EndOfFile ? kStatusEndOfFile : kStatusSuccess;
 }
 
-FileStatus RecordFile::WriteFromRecord(dos::Dos& dos, std::size_t length) {
+inline FileStatus RecordFile::WriteFromRecord(dos::Dos& dos, const LineRecord& record,
+                                              std::size_t length) {
   if (state_ != OpenState::OpenForOutput) return kStatusWrongState;
   FileStatus stored = kStatusSuccess;
   if (kBlockSize - block_.offset >= kMaxLineBytes) {
     // The line fits in the block, so no block is written for it: it goes straight in.
-    block_.offset += FormatLineInto(block_.memory.bytes.data() + block_.offset, record_, length,
+    block_.offset += FormatLineInto(block_.memory.bytes.data() + block_.offset, record, length,
                                     line_end_pending_, line_ends_);
   } else {
-    const LineBytes line = FormatLine(record_, length, line_end_pending_, line_ends_);
+    const LineBytes line = FormatLine(record, length, line_end_pending_, line_ends_);
     stored = StoreBytes(dos, handle_, block_, line.View());
   }
   // An LF line end goes out with its line; DOS's waits for the next line's LF.
@@ -341,12 +342,25 @@ CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation whe
 
 CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t length,
                        RequestLocation where) {
-  return FinishFileCall(process, file, file.WriteFromRecord(process.dos, length), where);
+  return FinishFileCall(process, file, file.WriteFromRecord(process.dos, file.record_, length),
+                        where);
 }
 
 CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
                      RequestLocation where) {
   return FinishFileCall(process, file, file.StopReadingOrWriting(process.dos, kind), where);
+}
+
+void CopyLinesToEnd(ProcessState& process, RecordFile& from, RecordFile& to,
+                    RequestLocation read_where, RequestLocation write_where) {
+  for (;;) {
+    const CallStatus read =
+        FinishFileCall(process, from, from.ReadIntoRecord(process.dos), read_where);
+    if (read != kCallSucceeded && from.status_.IsEndOfFile()) return;
+    // `to`'s own record is left as it was: the line goes from `from`'s.
+    FinishFileCall(process, to, to.WriteFromRecord(process.dos, from.record_, from.line_length_),
+                   write_where);
+  }
 }
 
 }  // namespace kvasdorn

@@ -1,5 +1,6 @@
 // A text file seen as a sequence of 76-character records, with its five operations:
-// open for input or output, read the next line, write a line, close. Every operation
+// open for input or output, read the next line, write a line, close; and those reads and
+// writes in one loop, for copying the rest of one file into another. Every operation
 // ends in FinishFileCall, where a failure either comes back to the caller or ends the
 // program; that stop then closes every record file still open, through the registry of
 // process/termination.h.
@@ -85,6 +86,8 @@ class RecordFile final : public RegisteredFile {
                                 RequestLocation where);
   friend CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
                               RequestLocation where);
+  friend void CopyLinesToEnd(ProcessState& process, RecordFile& from, RecordFile& to,
+                             RequestLocation read_where, RequestLocation write_where);
   friend CallStatus FinishFileCall(ProcessState& process, RecordFile& file, FileStatus status,
                                    RequestLocation where);
 
@@ -92,7 +95,7 @@ class RecordFile final : public RegisteredFile {
   // OpenForOutput.
   FileStatus StartReadingOrWriting(ProcessState& process, OpenState open_for);
   FileStatus ReadIntoRecord(dos::Dos& dos);
-  FileStatus WriteFromRecord(dos::Dos& dos, std::size_t length);
+  FileStatus WriteFromRecord(dos::Dos& dos, const LineRecord& record, std::size_t length);
   FileStatus StopReadingOrWriting(dos::Dos& dos, CloseKind kind);
   // Steps of those.
   FileStatus StartReading(dos::Dos& dos, const ResolvedName& resolved);
@@ -124,6 +127,12 @@ CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t leng
                        RequestLocation where);
 CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
                      RequestLocation where);
+// ReadNext on `from` until it reaches the end of the file, each line it gives written to
+// `to` as WriteRecord would write it, at the columns the line reached; every call ends as
+// that operation's own would. One call for all the lines, which are mostly a few bytes:
+// two calls apiece and a copy of each record weigh more than the line.
+void CopyLinesToEnd(ProcessState& process, RecordFile& from, RecordFile& to,
+                    RequestLocation read_where, RequestLocation write_where);
 
 // A failure's end: it comes back to the caller or, when the file aborts on errors and
 // the status ends the program, goes to AbortProgram.

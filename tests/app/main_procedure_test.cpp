@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedLineCase{"Faster", "19200", "9600"}, SpeedLineCase{"Unknown", "600", "9600"},
         SpeedLineCase{"LeadingBlank", " 2400", "9600"}, SpeedLineCase{"Empty", "", "9600"},
         SpeedLineCase{"AcceptedThenMore", "9600 BPS", "9600"},
-        SpeedLineCase{"KbThenMore", "KBX", "9600"}),
+        SpeedLineCase{"KbThenMore", "KBX", "9600"}, SpeedLineCase{"ShortOfAccepted", "240", "9600"},
+        SpeedLineCase{"KOnly", "K", "9600"}),
     ::kvasdorn::testing_support::RowName());
 
 TEST_F(MainProcedureTest, OnlyLineTwentyIsExamined) {
