@@ -14,8 +14,8 @@ struct Replacement {
   std::string missing_target;   // set instead when the destination is a link to nothing
 };
 
-// Copies everything `source` still holds over `target`, where the destination's links
-// led (FollowLinks). Normally the bytes go into a new temporary file in the target's
+// Copies everything `source` holds, opened and not yet read, over `target`, where the destination's
+// links led (FollowLinks). Normally the bytes go into a new temporary file in the target's
 // directory, flushed to the disk and renamed over the target, which keeps its permission
 // bits, its owner where the host allows, its group where the host allows that alone, and
 // its extended attributes (its POSIX ACL among them) where the user may set them; a new

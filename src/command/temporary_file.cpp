@@ -67,8 +67,8 @@ std::array<std::uint8_t, kRandomLetters> NameEntropy(int attempt) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(const std::string& directory) : directory_(directory) {
-  if (OpenUnnamed()) return;
+TemporaryFile::TemporaryFile(const std::string& directory, Kind kind) : directory_(directory) {
+  if (kind == Kind::MaybeUnnamed && OpenUnnamed()) return;
   path_ = dos::posix::JoinHostPath(directory, kTemporaryPattern);
   descriptor_ = mkostemp(path_.data(), O_CLOEXEC);
   if (descriptor_ < 0) {
@@ -111,39 +111,33 @@ int TemporaryFile::Close() {
 bool TemporaryFile::OpenUnnamed() {
 #ifdef O_TMPFILE
   descriptor_ = open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kOwnerOnly);
-  if (descriptor_ < 0) return false;
-  if (MayLinkByDescriptor()) {
-    naming_ = Naming::ByDescriptor;
-    return true;
-  }
-  if (access(ProcessPath().c_str(), F_OK) == 0) {
-    naming_ = Naming::ThroughProcess;
-    return true;
-  }
-  close(descriptor_);
-  descriptor_ = -1;
-#endif
-  return false;
-}
-
-// Asks for a name that always exists and is never created, the directory's ".": a kernel
-// that would link the descriptor gets as far as that name and finds it taken, one that
-// would not refuses the descriptor first, with ENOENT.
-bool TemporaryFile::MayLinkByDescriptor() const {
-#ifdef AT_EMPTY_PATH
-  const std::string taken = dos::posix::JoinHostPath(directory_, ".");
-  return linkat(descriptor_, "", AT_FDCWD, taken.c_str(), AT_EMPTY_PATH) != 0 && errno == EEXIST;
+  return descriptor_ >= 0;
 #else
   return false;
 #endif
 }
 
-int TemporaryFile::LinkUnnamed(const std::string& path) const {
+// The first link asked for tells which way works: a kernel that would link the
+// descriptor gets as far as the name (done, or EEXIST for a name taken), one that would
+// not refuses the descriptor first, with ENOENT.
+int TemporaryFile::LinkUnnamed(const std::string& path) {
 #ifdef AT_EMPTY_PATH
-  if (naming_ == Naming::ByDescriptor) {
-    return linkat(descriptor_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+  if (naming_ != Naming::ThroughProcess) {
+    const int linked = linkat(descriptor_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    if (linked == 0 || errno != ENOENT || naming_ == Naming::ByDescriptor) {
+      if (linked == 0 || errno == EEXIST) naming_ = Naming::ByDescriptor;
+      return linked;
+    }
   }
 #endif
+  if (naming_ == Naming::Unknown) {
+    if (access(ProcessPath().c_str(), F_OK) != 0) {
+      unnameable_ = true;
+      errno = ENOENT;
+      return -1;
+    }
+    naming_ = Naming::ThroughProcess;
+  }
   return linkat(AT_FDCWD, ProcessPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
 }
 
