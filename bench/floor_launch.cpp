@@ -1,11 +1,13 @@
 // The benchmark's floor for a door launch: the least a launch can cost on this machine.
-// One static process starts a second, as the program starts its interpreter, and the
-// second replaces the door file durably: a temporary file beside it written and flushed,
-// renamed over it, the directory flushed. With OUTPUT_FILE, the first process also
-// empties that file and writes it anew, as DOS's create does to a CHAIN.OUT left by the
-// last door: a row that shows what the emptying costs on the disk at hand.
+// One static process reads the door file and starts a second, separate static program,
+// as the program starts its interpreter, and the second replaces the door file durably:
+// a temporary file beside it written and flushed, renamed over it, the directory
+// flushed. With OUTPUT_FILE, the first process also empties that file and writes it
+// anew, as DOS's create does to a CHAIN.OUT left by the last door: the fair floor, which
+// does every step a launch must.
 //
-//   floor_launch DOOR_FILE [OUTPUT_FILE]
+//   floor_launch REPLACER DOOR_FILE [OUTPUT_FILE]
+//   REPLACER --replace DOOR_FILE    (the second program: this source built once more)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -34,6 +36,17 @@ int ReplaceDurably(const std::string& door) {
   return 0;
 }
 
+int ReadWhole(const char* door) {
+  const int file = open(door, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return 1;
+  char block[1024];
+  ssize_t got;
+  while ((got = read(file, block, sizeof block)) > 0) {
+  }
+  close(file);
+  return got == 0 ? 0 : 1;
+}
+
 int EmptyAndWrite(const char* output) {
   const int file = open(output, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (file < 0) return 1;
@@ -46,13 +59,14 @@ int EmptyAndWrite(const char* output) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--replace") == 0) return ReplaceDurably(argv[2]);
-  if (argc != 2 && argc != 3) return 2;
-  if (argc == 3 && EmptyAndWrite(argv[2]) != 0) return 1;
+  if (argc != 3 && argc != 4) return 2;
+  if (ReadWhole(argv[2]) != 0) return 1;
+  if (argc == 4 && EmptyAndWrite(argv[3]) != 0) return 1;
   char replace[] = "--replace";
-  char* child_argv[] = {argv[0], replace, argv[1], nullptr};
+  char* child_argv[] = {argv[1], replace, argv[2], nullptr};
   const pid_t child = vfork();
   if (child == 0) {
-    execv("/proc/self/exe", child_argv);
+    execv(argv[1], child_argv);
     _exit(127);
   }
   if (child < 0) return 1;

@@ -167,24 +167,33 @@ Replacement ReplaceFile(int source, const LinkTarget& target) {
     if (std::uint16_t refused = CheckExistingTarget(target)) return {refused, {}};
   }
   HeldSignals held;
-  // Where the copy starts again should the file be written in place after all.
-  const off_t source_start = lseek(source, 0, SEEK_CUR);
-  if (source_start < 0) return {FileError(errno), {}};
+  // Where the copy starts again should the file be written in place after all: the
+  // source, just opened, has not been read.
+  constexpr off_t source_start = 0;
   if (target.exists && target.status.st_nlink > 1) {
     return {WriteInPlace(source, source_start, target), {}};
   }
   const std::string directory = dos::posix::HostDirectoryOf(target.path);
-  {
-    TemporaryFile temporary(directory);
-    if (temporary.created()) {
-      const Attempt attempt = ReplaceAtomically(source, target, temporary, directory);
-      if (!attempt.in_place) return {attempt.dos_error, {}};
-    } else if (!target.exists) {
-      return {DosErrorFromErrno(temporary.error(), ErrnoContext::CreatingFile), {}};
+  // A file without a name that the host turns out to have no way to name (an older
+  // kernel, no /proc) gives way to one named from the start, and the copy starts again.
+  for (const TemporaryFile::Kind kind :
+       {TemporaryFile::Kind::MaybeUnnamed, TemporaryFile::Kind::Named}) {
+    TemporaryFile temporary(directory, kind);
+    if (!temporary.created()) {
+      if (!target.exists) {
+        return {DosErrorFromErrno(temporary.error(), ErrnoContext::CreatingFile), {}};
+      }
+      break;
     }
-    // A directory closed to the user does not stop DOS's COPY writing a file they may
-    // write. The temporary file goes first, and gives back its room.
+    const Attempt attempt = ReplaceAtomically(source, target, temporary, directory);
+    if (!temporary.unnameable()) {
+      if (!attempt.in_place) return {attempt.dos_error, {}};
+      break;
+    }
+    if (lseek(source, source_start, SEEK_SET) < 0) return {FileError(errno), {}};
   }
+  // A directory closed to the user does not stop DOS's COPY writing a file they may
+  // write. The temporary file went first, and gave back its room.
   return {WriteInPlace(source, source_start, target), {}};
 }
 

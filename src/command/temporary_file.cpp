@@ -33,6 +33,8 @@ constexpr mode_t kOwnerOnly = 0600;
 // A live copy names its file after the last write and renames it at once; one that has
 // kept the name this long after its last write is gone. Far longer than any flush.
 constexpr std::time_t kStaleAfterSeconds = 60 * 60;
+// As much of a directory listing as one call reads (a directory stream's own buffer).
+constexpr std::size_t kListingBytes = 32 * 1024;
 
 bool HasTemporaryName(std::string_view name) {
   if (name.size() != kTemporaryPrefix.size() + kRandomLetters) return false;
@@ -65,10 +67,38 @@ std::array<std::uint8_t, kRandomLetters> NameEntropy(int attempt) {
   return bytes;
 }
 
+// Calls `visit` with the name of each entry of the open `directory`, then closes it.
+// glibc reads the entries straight from the descriptor, without the status and flag calls
+// that a directory stream makes of one first.
+template <typename Visit>
+void ForEachEntry(int directory, Visit visit) {
+#ifdef __GLIBC__
+  alignas(dirent64) std::array<char, kListingBytes> entries;
+  for (;;) {
+    const ssize_t got = getdents64(directory, entries.data(), entries.size());
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + at);
+      visit(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+  close(directory);
+#else
+  DIR* listing = fdopendir(directory);
+  if (listing == nullptr) {
+    close(directory);
+    return;
+  }
+  while (const dirent* entry = readdir(listing)) visit(entry->d_name);
+  closedir(listing);
+#endif
+}
+
 }  // namespace
 
-TemporaryFile::TemporaryFile(const std::string& directory) : directory_(directory) {
-  if (OpenUnnamed()) return;
+TemporaryFile::TemporaryFile(const std::string& directory, Kind kind) : directory_(directory) {
+  if (kind == Kind::MaybeUnnamed && OpenUnnamed()) return;
   path_ = dos::posix::JoinHostPath(directory, kTemporaryPattern);
   descriptor_ = mkostemp(path_.data(), O_CLOEXEC);
   if (descriptor_ < 0) {
@@ -111,39 +141,33 @@ int TemporaryFile::Close() {
 bool TemporaryFile::OpenUnnamed() {
 #ifdef O_TMPFILE
   descriptor_ = open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kOwnerOnly);
-  if (descriptor_ < 0) return false;
-  if (MayLinkByDescriptor()) {
-    naming_ = Naming::ByDescriptor;
-    return true;
-  }
-  if (access(ProcessPath().c_str(), F_OK) == 0) {
-    naming_ = Naming::ThroughProcess;
-    return true;
-  }
-  close(descriptor_);
-  descriptor_ = -1;
-#endif
-  return false;
-}
-
-// Asks for a name that always exists and is never created, the directory's ".": a kernel
-// that would link the descriptor gets as far as that name and finds it taken, one that
-// would not refuses the descriptor first, with ENOENT.
-bool TemporaryFile::MayLinkByDescriptor() const {
-#ifdef AT_EMPTY_PATH
-  const std::string taken = dos::posix::JoinHostPath(directory_, ".");
-  return linkat(descriptor_, "", AT_FDCWD, taken.c_str(), AT_EMPTY_PATH) != 0 && errno == EEXIST;
+  return descriptor_ >= 0;
 #else
   return false;
 #endif
 }
 
-int TemporaryFile::LinkUnnamed(const std::string& path) const {
+// The first link asked for tells which way works: a kernel that would link the
+// descriptor gets as far as the name (done, or EEXIST for a name taken), one that would
+// not refuses the descriptor first, with ENOENT.
+int TemporaryFile::LinkUnnamed(const std::string& path) {
 #ifdef AT_EMPTY_PATH
-  if (naming_ == Naming::ByDescriptor) {
-    return linkat(descriptor_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+  if (naming_ != Naming::ThroughProcess) {
+    const int linked = linkat(descriptor_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    if (linked == 0 || errno != ENOENT || naming_ == Naming::ByDescriptor) {
+      if (linked == 0 || errno == EEXIST) naming_ = Naming::ByDescriptor;
+      return linked;
+    }
   }
 #endif
+  if (naming_ == Naming::Unknown) {
+    if (access(ProcessPath().c_str(), F_OK) != 0) {
+      unnameable_ = true;
+      errno = ENOENT;
+      return -1;
+    }
+    naming_ = Naming::ThroughProcess;
+  }
   return linkat(AT_FDCWD, ProcessPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
 }
 
@@ -152,20 +176,12 @@ std::string TemporaryFile::ProcessPath() const {
 }
 
 void RemoveStaleTemporaries(int directory) {
-  DIR* listing = fdopendir(directory);
-  if (listing == nullptr) {
-    close(directory);
-    return;
-  }
-  const int descriptor = dirfd(listing);
   const std::time_t now = std::time(nullptr);
-  while (const dirent* entry = readdir(listing)) {
-    if (!HasTemporaryName(entry->d_name)) continue;
-    if (IsStaleTemporaryOfOurs(descriptor, entry->d_name, now)) {
-      unlinkat(descriptor, entry->d_name, 0);
+  ForEachEntry(directory, [&](const char* name) {
+    if (HasTemporaryName(name) && IsStaleTemporaryOfOurs(directory, name, now)) {
+      unlinkat(directory, name, 0);
     }
-  }
-  closedir(listing);
+  });
 }
 
 }  // namespace kvasdorn::command

@@ -12,7 +12,10 @@ namespace kvasdorn::command {
 // a file that RemoveStaleTemporaries recognises.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& directory);
+  // Whether the file may start without a name.
+  enum class Kind { MaybeUnnamed, Named };
+
+  explicit TemporaryFile(const std::string& directory, Kind kind = Kind::MaybeUnnamed);
   ~TemporaryFile();
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -23,17 +26,19 @@ class TemporaryFile {
   const std::string& path() const { return path_; }
   // Gives an unnamed file its name beside the destination; returns errno or 0.
   int Name();
+  // Whether Name found no way to name the unnamed file: the copy must start again in a
+  // file of Kind::Named.
+  bool unnameable() const { return unnameable_; }
   // Closes the file, reporting what the close reports (a late full disk, for one).
   int Close();
   void MarkRenamed() { renamed_ = true; }
 
  private:
-  // How the unnamed file will get its name.
-  enum class Naming { ByDescriptor, ThroughProcess };
+  // How the unnamed file gets its name: found out by the first link that is asked for.
+  enum class Naming { Unknown, ByDescriptor, ThroughProcess };
 
   bool OpenUnnamed();
-  bool MayLinkByDescriptor() const;
-  int LinkUnnamed(const std::string& path) const;
+  int LinkUnnamed(const std::string& path);
   std::string ProcessPath() const;
 
   std::string directory_;
@@ -41,7 +46,8 @@ class TemporaryFile {
   int descriptor_ = -1;
   int error_ = 0;
   bool renamed_ = false;
-  Naming naming_ = Naming::ThroughProcess;
+  bool unnameable_ = false;
+  Naming naming_ = Naming::Unknown;
 };
 
 // Removes from `directory` the temporary files of copies that died before their rename:

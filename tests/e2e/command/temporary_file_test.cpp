@@ -151,7 +151,7 @@ TEST_F(KvasdornCommand, CopyKilledAtTheRenameLeavesARecognisedFileTheNextCopyRem
 }
 
 // An unnamed temporary file is named by its descriptor where the kernel allows that,
-// through /proc where it does not, and a copy without either starts with a named file.
+// through /proc where it does not, and a copy without either starts again in a named file.
 // strace plays the older kernel (the first linkat refused as it refuses) and the missing
 // /proc (every access refused: a dynamic loader asks first); the destination is new, so
 // that the copy itself asks nothing else. Each way leaves only the copy.
