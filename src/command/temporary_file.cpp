@@ -33,8 +33,6 @@ constexpr mode_t kOwnerOnly = 0600;
 // A live copy names its file after the last write and renames it at once; one that has
 // kept the name this long after its last write is gone. Far longer than any flush.
 constexpr std::time_t kStaleAfterSeconds = 60 * 60;
-// As much of a directory listing as one call reads (a directory stream's own buffer).
-constexpr std::size_t kListingBytes = 32 * 1024;
 
 bool HasTemporaryName(std::string_view name) {
   if (name.size() != kTemporaryPrefix.size() + kRandomLetters) return false;
@@ -65,34 +63,6 @@ std::array<std::uint8_t, kRandomLetters> NameEntropy(int attempt) {
     byte = static_cast<std::uint8_t>(mixed >> 56);
   }
   return bytes;
-}
-
-// Calls `visit` with the name of each entry of the open `directory`, then closes it.
-// glibc reads the entries straight from the descriptor, without the status and flag calls
-// that a directory stream makes of one first.
-template <typename Visit>
-void ForEachEntry(int directory, Visit visit) {
-#ifdef __GLIBC__
-  alignas(dirent64) std::array<char, kListingBytes> entries;
-  for (;;) {
-    const ssize_t got = getdents64(directory, entries.data(), entries.size());
-    if (got <= 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + at);
-      visit(entry->d_name);
-      at += entry->d_reclen;
-    }
-  }
-  close(directory);
-#else
-  DIR* listing = fdopendir(directory);
-  if (listing == nullptr) {
-    close(directory);
-    return;
-  }
-  while (const dirent* entry = readdir(listing)) visit(entry->d_name);
-  closedir(listing);
-#endif
 }
 
 }  // namespace
@@ -176,12 +146,20 @@ std::string TemporaryFile::ProcessPath() const {
 }
 
 void RemoveStaleTemporaries(int directory) {
+  DIR* listing = fdopendir(directory);
+  if (listing == nullptr) {
+    close(directory);
+    return;
+  }
+  const int descriptor = dirfd(listing);
   const std::time_t now = std::time(nullptr);
-  ForEachEntry(directory, [&](const char* name) {
-    if (HasTemporaryName(name) && IsStaleTemporaryOfOurs(directory, name, now)) {
-      unlinkat(directory, name, 0);
+  while (const dirent* entry = readdir(listing)) {
+    if (!HasTemporaryName(entry->d_name)) continue;
+    if (IsStaleTemporaryOfOurs(descriptor, entry->d_name, now)) {
+      unlinkat(descriptor, entry->d_name, 0);
     }
-  });
+  }
+  closedir(listing);
 }
 
 }  // namespace kvasdorn::command

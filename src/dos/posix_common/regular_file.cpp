@@ -21,6 +21,10 @@ bool LeadsToNonRegular(const std::string& host_path, EntrySeen seen) {
   return stat(host_path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
+// Blocking again: a regular file never blocks, and the callers' reads expect whole counts.
+// F_SETFL replaces every status flag; of those the open set, only O_APPEND may stay.
+void ClearNonBlocking(int descriptor, int flags) { fcntl(descriptor, F_SETFL, flags & O_APPEND); }
+
 }  // namespace
 
 EntrySeen SeenAs(bool exists, const struct stat& status) {
@@ -42,8 +46,7 @@ Outcome<RegularFile> OpenRegularFile(const std::string& host_path, int flags, mo
     close(file.descriptor);
     return {{}, kAccessDenied};
   }
-  // O_NONBLOCK stays set: it only keeps the open from waiting on what turned out not to be
-  // a regular file, and reads and writes of a regular file pay it no heed.
+  ClearNonBlocking(file.descriptor, flags);
   return {file, 0};
 }
 
