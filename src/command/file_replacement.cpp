@@ -95,9 +95,9 @@ void ApplyOwner(int descriptor, const Attributes& attributes) {
 }
 
 // The rename is on the disk only once the directory is; nothing is left to undo if not.
-// The directory, open anyway, is then rid of what killed copies left in it: opened as a
-// listing from the start, it needs no questions about the descriptor that a listing made
-// from one asks.
+// The directory, open anyway, is then rid of what killed copies left in it. Opened as a
+// listing from the start, it is spared the two questions that a listing made of a plain
+// descriptor asks about it.
 void FlushAndTidyDirectory(const std::string& directory) {
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return;
