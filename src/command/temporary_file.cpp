@@ -145,12 +145,7 @@ std::string TemporaryFile::ProcessPath() const {
   return "/proc/self/fd/" + std::to_string(descriptor_);
 }
 
-void RemoveStaleTemporaries(int directory) {
-  DIR* listing = fdopendir(directory);
-  if (listing == nullptr) {
-    close(directory);
-    return;
-  }
+void RemoveStaleTemporaries(DIR* listing) {
   const int descriptor = dirfd(listing);
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(listing)) {

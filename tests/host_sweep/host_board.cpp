@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <span>
 
 #include "app/program.h"
 #include "dos/posix/posix_host.h"
@@ -28,12 +29,13 @@ using testing_support::TempDir;
 
 constexpr const char* kDosPrefix = "C:\\";
 
-// The one place the sweep builds the POSIX host, as the program's own start does.
+// The one place the sweep builds the POSIX host, as the program's own start does. The
+// entries of `environment` must outlive the host.
 std::unique_ptr<dos::Dos> MakePosixHost(std::vector<std::string> arguments,
-                                        std::vector<std::string> environment) {
+                                        std::span<const char* const> environment) {
   dos::posix::HostStart start;
   start.arguments = std::move(arguments);
-  start.environment = std::move(environment);
+  start.environment = environment;
   return std::make_unique<dos::posix::PosixHost>(std::move(start));
 }
 
@@ -203,8 +205,9 @@ BoardRun RunBoardOnHost(const Scenario& scenario, const FaultPlan* plan) {
   run.files_before = FilesUnder(root);
   std::vector<std::string> arguments = {DosNameOf(root / "ZELK/")};
   if (!scenario.letters.empty()) arguments.insert(arguments.begin(), "/" + scenario.letters);
-  std::unique_ptr<dos::Dos> host = MakePosixHost(
-      arguments, {"PATH=/usr/bin:/bin", std::string("COMSPEC=") + KVASDORN_COMMAND_BINARY});
+  const std::string interpreter_entry = std::string("COMSPEC=") + KVASDORN_COMMAND_BINARY;
+  const char* const environment[] = {"PATH=/usr/bin:/bin", interpreter_entry.c_str()};
+  std::unique_ptr<dos::Dos> host = MakePosixHost(arguments, environment);
   const dos::FarPointer divide_error = host->GetInterruptVector(dos::kDivideErrorVector);
   const dos::FarPointer overflow = host->GetInterruptVector(dos::kOverflowVector);
   FaultInjectingDos wrapped(*host);

@@ -110,6 +110,29 @@ const MappingRow kMappingRows[] = {
      "zelk/DOOR/X",
      true,
      false},
+    // Directories spelled as asked: found with the file's own lookups, which say nothing of
+    // another spelling of a directory on the way.
+    {"MixedCaseFileInLowerCaseDirectory",
+     {"zelk/", "zelk/Chain.Txt"},
+     "ZELK\\CHAIN.TXT",
+     0,
+     "zelk/Chain.Txt",
+     true,
+     false},
+    {"NewFileInLowerCaseDirectory",
+     {"zelk/"},
+     "zelk\\chain.out",
+     0,
+     "zelk/CHAIN.OUT",
+     false,
+     false},
+    {"ExactDirectoryWinsOverTheOneHoldingTheFile",
+     {"zelk/", "ZELK/", "ZELK/CHAIN.TXT"},
+     "zelk\\chain.txt",
+     0,
+     "zelk/CHAIN.TXT",
+     false,
+     false},
     {"FirstInByteOrderWithoutExactMatch",
      {"cHAIN.TXT", "Chain.txt", "CHAIN.TXT"},
      "chain.txt",
@@ -228,12 +251,19 @@ TEST(DosNames, UnlistableDirectoryFindsExactAndUpperCaseSpellings) {
   MakeDirectory(scratch / "ZELK", 0711);
   WriteFile(scratch / "ZELK/CHAIN.TXT", "x");
   WriteFile(scratch / "ZELK/Door.Txt", "x");
+  // The same in a directory spelled as asked, which is found without a lookup of its own.
+  MakeDirectory(scratch / "node", 0711);
+  WriteFile(scratch / "node/CHAIN.TXT", "x");
+  WriteFile(scratch / "node/Door.Txt", "x");
   const auto check = [&]() -> int {
-    const Outcome<HostName> upper = MapDosName("zelk\\chain.txt", scratch.path());
-    const Outcome<HostName> mixed = MapDosName("zelk\\door.txt", scratch.path());
-    if (upper.Failed() || !upper.value.exists) return 1;
-    if (upper.value.path != scratch / "ZELK/CHAIN.TXT") return 2;
-    if (mixed.Failed() || mixed.value.exists) return 3;  // not listable: not found
+    for (const char* directory : {"ZELK", "node"}) {
+      const std::string dos_directory = std::string(directory) + "\\";
+      const Outcome<HostName> upper = MapDosName(dos_directory + "chain.txt", scratch.path());
+      const Outcome<HostName> mixed = MapDosName(dos_directory + "door.txt", scratch.path());
+      if (upper.Failed() || !upper.value.exists) return 1;
+      if (upper.value.path != scratch / (std::string(directory) + "/CHAIN.TXT")) return 2;
+      if (mixed.Failed() || mixed.value.exists) return 3;  // not listable: not found
+    }
     return 0;
   };
   const std::optional<int> result = testing::RunInChild(check, true);
@@ -246,8 +276,15 @@ TEST(DosNames, UnsearchableDirectoryIsAccessDenied) {
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   MakeDirectory(scratch / "ZELK", 0700);
   WriteFile(scratch / "ZELK/CHAIN.TXT", "x");
+  MakeDirectory(scratch / "node", 0700);  // spelled as asked
+  WriteFile(scratch / "node/CHAIN.TXT", "x");
   const std::optional<int> result = testing::RunInChild(
-      [&] { return MapDosName("zelk\\chain.txt", scratch.path()).error; }, true);
+      [&] {
+        const std::uint16_t upper = MapDosName("zelk\\chain.txt", scratch.path()).error;
+        const std::uint16_t exact = MapDosName("node\\chain.txt", scratch.path()).error;
+        return upper == exact ? upper : 0;
+      },
+      true);
   if (!result) GTEST_SKIP() << "cannot run a child as user " << testing::kNobody;
   EXPECT_EQ(*result, kAccessDenied);
 }

@@ -37,9 +37,11 @@ std::optional<std::uint64_t> IgnoredSignalsFrom(const std::string& status) {
   return std::stoull(status.substr(at + 7), nullptr, 16);
 }
 
+constexpr const char* kProbeEnvironment[] = {"KV_PROBE=probe value", "PATH=/usr/bin:/bin"};
+
 class PosixExec : public ::testing::Test {
  protected:
-  PosixExec() : host_(HostStart{{}, {"KV_PROBE=probe value", "PATH=/usr/bin:/bin"}, "."}) {
+  PosixExec() : host_(HostStart{{}, kProbeEnvironment, "."}) {
     // The program ignores SIGPIPE and SIGXFSZ; the child must get the defaults back.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

@@ -42,9 +42,11 @@ class StandardOutputAs {
   int saved_ = -1;
 };
 
+constexpr const char* kServicesEnvironment[] = {"COMSPEC=/bin/kc", "A=1"};
+
 class PosixHostServices : public ::testing::Test {
  protected:
-  PosixHost host_{HostStart{{"\\ZELK\\"}, {"COMSPEC=/bin/kc", "A=1"}, "."}};
+  PosixHost host_{HostStart{{"\\ZELK\\"}, kServicesEnvironment, "."}};
 };
 
 TEST_F(PosixHostServices, ReportsDosFive) {

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CommandTailTable, ::testing::ValuesIn(kTailRows),
                          ::kvasdorn::testing_support::RowName());
 
 TEST(EnvironmentBlock, EntriesEachEndedByZeroThenEmptyEntry) {
-  const std::vector<std::string> entries{"COMSPEC=/bin/kvasdorn-command", "PATH=/bin"};
+  const char* const entries[] = {"COMSPEC=/bin/kvasdorn-command", "PATH=/bin"};
   EXPECT_EQ(AsText(BuildEnvironmentBlock(entries)),
             std::string("COMSPEC=/bin/kvasdorn-command\0PATH=/bin\0\0", 41));
 }
@@ -66,7 +66,7 @@ TEST(EnvironmentBlock, NoEntriesIsTheEndingEntryAlone) {
 }
 
 TEST(EnvironmentBlock, EntriesKeepTheirSpellingAndOrder) {
-  const std::vector<std::string> entries{"comspec=lower", "COMSPEC=first", "COMSPEC=second"};
+  const char* const entries[] = {"comspec=lower", "COMSPEC=first", "COMSPEC=second"};
   EXPECT_EQ(AsText(BuildEnvironmentBlock(entries)),
             std::string("comspec=lower\0COMSPEC=first\0COMSPEC=second\0\0", 44));
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
+#include <span>
 
 #include "dos/posix/interpreter_arguments.h"
 #include "dos/posix/posix_host.h"
@@ -20,11 +22,15 @@ constexpr std::uint16_t kReturnCodeMask = 0xFF;
 // The exit status of a child whose exec failed; the program never sees it.
 constexpr int kStartFailedStatus = 127;
 
+const char* TextOf(const std::string& text) { return text.c_str(); }
+const char* TextOf(const char* text) { return text; }
+
 // execve's arrays are of char*, but it writes through none of them.
-std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
+template <typename Texts>
+std::vector<char*> NullTerminated(const Texts& texts) {
   std::vector<char*> pointers;
-  pointers.reserve(strings.size() + 1);
-  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+  pointers.reserve(std::size(texts) + 1);
+  for (const auto& text : texts) pointers.push_back(const_cast<char*>(TextOf(text)));
   pointers.push_back(nullptr);
   return pointers;
 }
@@ -35,7 +41,7 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& strings) {
 // no signal handlers that could run in it meanwhile. Returns 0 with `child` set, or the errno of
 // the failed start, known before anything ran.
 int Spawn(const std::string& program, const std::vector<std::string>& arguments,
-          const std::vector<std::string>& environment, pid_t& child) {
+          std::span<const char* const> environment, pid_t& child) {
   std::vector<char*> argv = NullTerminated(arguments);
   std::vector<char*> envp = NullTerminated(environment);
   struct sigaction default_action {};

@@ -24,13 +24,10 @@ constexpr std::size_t kStackRoom = 64 * 1024;
 constexpr std::string_view kManual = "The manual: man kvasdorn";
 constexpr std::string_view kLineEnd = "\n";
 
-std::vector<std::string> EnvironmentEntries() {
+std::span<const char* const> EnvironmentEntries() {
   std::size_t count = 0;
   while (environ != nullptr && environ[count] != nullptr) ++count;
-  std::vector<std::string> entries;
-  entries.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) entries.emplace_back(environ[i]);
-  return entries;
+  return {environ, count};
 }
 
 }  // namespace
@@ -38,7 +35,7 @@ std::vector<std::string> EnvironmentEntries() {
 PosixHost::PosixHost(HostStart start)
     : EmulatedDos(CommandTailFromArguments(start.arguments),
                   BuildEnvironmentBlock(start.environment)),
-      environment_(std::move(start.environment)),
+      environment_(start.environment),
       working_directory_(std::move(start.working_directory)) {}
 
 std::size_t PosixHost::StackRoom() { return kStackRoom; }

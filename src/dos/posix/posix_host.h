@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@ namespace kvasdorn::dos::posix {
 
 // What the process brings with it, as POSIX hands it over.
 struct HostStart {
-  std::vector<std::string> arguments;    // argv[1..]
-  std::vector<std::string> environment;  // name=value entries, in order
-  std::string working_directory = ".";   // C:'s current directory, for relative DOS paths
+  std::vector<std::string> arguments;  // argv[1..]
+  // name=value entries, in order, each ended by a zero byte, and there as long as the host
+  // (the program's are the process's own `environ`, taken as they are).
+  std::span<const char* const> environment;
+  std::string working_directory = ".";  // C:'s current directory, for relative DOS paths
 };
 
 // One host file, whatever names lead to it.
@@ -97,7 +100,7 @@ class PosixHost final : public emulated::EmulatedDos {
   void MovedTo(Handle handle, std::optional<std::uint64_t> position);
   Outcome<std::uint16_t> CutAtPosition(Handle handle);
 
-  std::vector<std::string> environment_;
+  std::span<const char* const> environment_;
   std::string working_directory_;
   struct MappedName {
     std::string dos_path;

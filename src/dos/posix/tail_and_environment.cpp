@@ -2,6 +2,7 @@
 #include "dos/posix/tail_and_environment.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kvasdorn::dos::posix {
 
@@ -35,15 +36,15 @@ std::vector<std::uint8_t> CommandTailFromArguments(std::span<const std::string> 
   return tail;
 }
 
-std::vector<std::uint8_t> BuildEnvironmentBlock(std::span<const std::string> entries) {
+std::vector<std::uint8_t> BuildEnvironmentBlock(std::span<const char* const> entries) {
   std::size_t size = 1;
-  for (const std::string& entry : entries) size += entry.size() + 1;
+  for (const char* entry : entries) size += std::strlen(entry) + 1;
   std::vector<std::uint8_t> block;
   block.reserve(size);
-  for (const std::string& entry : entries) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry.data());
-    block.insert(block.end(), bytes, bytes + entry.size());
-    block.push_back(kEntryEnd);
+  for (const char* entry : entries) {
+    // Each entry with the zero byte that ends it.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry);
+    block.insert(block.end(), bytes, bytes + std::strlen(entry) + 1);
   }
   block.push_back(kEntryEnd);
   return block;

@@ -20,6 +20,6 @@ inline constexpr std::uint8_t kTailEnd = kCarriageReturn;
 std::vector<std::uint8_t> CommandTailFromArguments(std::span<const std::string> arguments);
 
 // name=value and a zero byte per entry, then an empty entry that ends the block.
-std::vector<std::uint8_t> BuildEnvironmentBlock(std::span<const std::string> entries);
+std::vector<std::uint8_t> BuildEnvironmentBlock(std::span<const char* const> entries);
 
 }  // namespace kvasdorn::dos::posix

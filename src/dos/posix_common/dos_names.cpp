@@ -116,12 +116,10 @@ Found FindWithoutListing(HostPath& path) {
   return found;
 }
 
-// The entry spelled exactly as asked wins; else the first in byte order that matches
-// ignoring case. Either spelling the program's names usually have is found without
-// reading the directory; only a miss or a refusal has it listed. Leaves the spelling
-// found, or the asked one, in `path`.
-Found FindEntry(HostPath& path) {
-  if (Found probed = FindWithoutListing(path); probed.lookup == Lookup::Found) return probed;
+// Of the entries that match ignoring case, the one spelled exactly as asked, else the first
+// in byte order, read from the directory's listing: for a name the probes did not find.
+// Leaves the spelling found, or the asked one, in `path`.
+Found FindByListing(HostPath& path) {
   const std::string host_directory = path.Directory();
   DIR* listing = opendir(host_directory.c_str());
   if (listing == nullptr) {
@@ -146,6 +144,15 @@ Found FindEntry(HostPath& path) {
   Found found{Lookup::Found, 0, {}};
   if (lstat(path.c_str(), &found.status) != 0) found.status = {};
   return found;
+}
+
+// The entry spelled exactly as asked wins; else the first in byte order that matches
+// ignoring case. Either spelling the program's names usually have is found without
+// reading the directory; only a miss or a refusal has it listed. Leaves the spelling
+// found, or the asked one, in `path`.
+Found FindEntry(HostPath& path) {
+  if (Found probed = FindWithoutListing(path); probed.lookup == Lookup::Found) return probed;
+  return FindByListing(path);
 }
 
 // Only a symbolic link needs asking again, for what it leads to.
@@ -177,25 +184,26 @@ std::uint16_t EnterDirectory(HostPath& path, std::string_view component) {
   return found.lookup == Lookup::Found ? 0 : kPathNotFound;
 }
 
-// Directories spelled on the host as they are asked for, as a board's usually are, are
-// found by one lookup of their whole path: each component then exists in the asked
-// spelling, the one the lookups component by component would choose. Leaves `path` as it
-// was unless all of them are found so.
-bool EnterAskedDirectories(HostPath& path, std::string_view directories) {
-  HostPath asked = path;
+// Adds the directories in `directories` to `path` in the asked spelling, without asking
+// the host; false where one of them keeps a rule of its own.
+bool SpellAskedDirectories(HostPath& path, std::string_view directories) {
   while (!directories.empty()) {
     const std::size_t separator =
         std::find_if(directories.begin(), directories.end(), IsDosSeparator) - directories.begin();
     // Dot entries, blank names and empty components keep their own rules.
     const std::string_view name = WithoutBlankExtension(directories.substr(0, separator));
     if (name.empty() || name.find('\0') != std::string_view::npos) return false;
-    asked.BeginComponent();
-    SetAskedSpelling(asked, name);
+    path.BeginComponent();
+    SetAskedSpelling(path, name);
     directories.remove_prefix(std::min(separator + 1, directories.size()));
   }
-  if (!IsHostDirectory(asked.c_str())) return false;
-  path = std::move(asked);
   return true;
+}
+
+// A file that does not exist yet gets its name as DOS stores names.
+HostName NewEntry(HostPath& path) {
+  path.UpperCaseComponent();
+  return HostName{path.Take(), false, false, {}};
 }
 
 Outcome<HostName> FindLast(HostPath& path, std::string_view component) {
@@ -210,8 +218,38 @@ Outcome<HostName> FindLast(HostPath& path, std::string_view component) {
   const Found found = FindEntry(path);
   if (found.lookup == Lookup::Failed) return {{}, found.error};
   if (found.lookup == Lookup::Found) return {Existing(path, found.status), 0};
-  path.UpperCaseComponent();
-  return {HostName{path.Take(), false, false, {}}, 0};
+  return {NewEntry(path), 0};
+}
+
+// Directories spelled on the host as they are asked for, as a board's usually are, are
+// found with the entry's own lookup of their whole path: where it finds the entry, or
+// meets a file or a closed directory on the way, each component it passed exists in the
+// asked spelling, the one the lookups component by component would choose. Only a miss
+// has to ask whether the directories are there as asked. Nothing, and `path` as it was,
+// where they are not.
+std::optional<Outcome<HostName>> FindInAskedDirectories(HostPath& path,
+                                                        std::string_view directories,
+                                                        std::string_view last) {
+  HostPath asked = path;
+  if (!SpellAskedDirectories(asked, directories)) return std::nullopt;
+  const std::string_view name = WithoutBlankExtension(last);
+  if (IsDotEntry(last) || name.empty()) {
+    if (!IsHostDirectory(asked.c_str())) return std::nullopt;
+    path = std::move(asked);
+    return FindLast(path, last);
+  }
+  asked.BeginComponent();
+  SetAskedSpelling(asked, name);
+  Found found = FindWithoutListing(asked);
+  if (found.lookup == Lookup::Failed) return Outcome<HostName>{{}, found.error};
+  if (found.lookup == Lookup::Missing) {
+    if (!IsHostDirectory(asked.Directory().c_str())) return std::nullopt;
+    found = FindByListing(asked);
+    if (found.lookup == Lookup::Failed) return Outcome<HostName>{{}, found.error};
+  }
+  path = std::move(asked);
+  if (found.lookup == Lookup::Missing) return Outcome<HostName>{NewEntry(path), 0};
+  return Outcome<HostName>{Existing(path, found.status), 0};
 }
 
 }  // namespace
@@ -248,8 +286,11 @@ Outcome<HostName> MapDosName(std::string_view dos_path, std::string_view working
   }
   const std::size_t last_separator =
       std::find_if(dos_path.rbegin(), dos_path.rend(), IsDosSeparator).base() - dos_path.begin();
-  if (last_separator > 0 && EnterAskedDirectories(path, dos_path.substr(0, last_separator - 1))) {
-    return FindLast(path, dos_path.substr(last_separator));
+  if (last_separator > 0) {
+    if (std::optional<Outcome<HostName>> found = FindInAskedDirectories(
+            path, dos_path.substr(0, last_separator - 1), dos_path.substr(last_separator))) {
+      return *std::move(found);
+    }
   }
   for (;;) {
     const std::size_t separator =
