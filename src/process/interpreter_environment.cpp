@@ -52,8 +52,8 @@ std::size_t WalkCopy(dos::Dos& dos, CopyTarget target) {
     std::size_t length = 0;
     bool whole = false;
     for (;;) {
-      std::size_t part = 0;
-      while (part < got && window[part] != kEntryEnd) ++part;
+      const std::size_t part = std::min(
+          std::string_view(reinterpret_cast<const char*>(window.data()), got).find('\0'), got);
       whole = part < got;
       if (!copy_command) target.Put(to + length, window.data(), part + (whole ? 1 : 0));
       length += part;

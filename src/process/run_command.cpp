@@ -78,8 +78,10 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
   static_cast<void>(process.dos.ParseFileName(words.subspan(parsed), second_fcb));
   const dos::ExecParameterBlock block{0, tail.Bytes(), &first_fcb, &second_fcb};
 
-  const InterpreterPath path = FindInterpreterPath(process.dos).value_or(InterpreterPath());
-  if (path.Size() > kLongestInterpreterPath) return dos::kFileNotFound;
+  // Without COMSPEC the name is empty, and EXEC refuses it.
+  const std::optional<InterpreterPath> found = FindInterpreterPath(process.dos);
+  const std::string_view path = found ? found->View() : std::string_view();
+  if (path.size() > kLongestInterpreterPath) return dos::kFileNotFound;
   const std::optional<std::uint16_t> copy = BuildUnaskedEnvironment(process.dos);
   // A break typed while the program ran must not be the first thing the interpreter
   // meets: its COPY would stop half done and leave no door file. DOS's own stop would end
@@ -88,7 +90,7 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
     if (copy) static_cast<void>(process.dos.FreeMemory({*copy, {}}));  // the stop follows
     AbortProgram(process, kBreakMessage, nullptr, where);
   }
-  const std::uint16_t error = ExecuteUnasked(process, path.View(), block, copy);
+  const std::uint16_t error = ExecuteUnasked(process, path, block, copy);
   if (error != 0) return error & 0xFF;
   // Fetched so DOS lets go of it; the result is not ours.
   static_cast<void>(process.dos.GetChildReturnCode());
