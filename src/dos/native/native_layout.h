@@ -50,7 +50,7 @@ std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
 std::size_t EnvironmentReach(std::uint16_t segment, std::uint8_t block_mark,
                              std::uint16_t block_paragraphs);
 
-// How far a block just placed in a hole below the program can grow, from the memory
+// How far a block that DOS placed out of the program's reach can grow, from the memory
 // control block behind it: its own paragraphs, with that block and its header where the
 // one behind is free. Nothing when what lies behind is no control block or the sum is
 // more than a block holds: DOS must then be asked.
