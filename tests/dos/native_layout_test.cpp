@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct HoleRow {
   std::string name;
+  std::uint8_t own_mark;
   std::uint8_t next_mark;
   std::uint16_t next_owner;
   std::uint16_t next_paragraphs;
@@ -81,18 +82,21 @@ class HoleRoomTest : public testing::TestWithParam<HoleRow> {};
 
 // A block of 4 paragraphs placed in a hole.
 TEST_P(HoleRoomTest, GrowsOverTheFreeBlockBehindIt) {
-  EXPECT_EQ(HoleRoom(4, GetParam().next_mark, GetParam().next_owner, GetParam().next_paragraphs),
+  EXPECT_EQ(HoleRoom(GetParam().own_mark, 4, GetParam().next_mark, GetParam().next_owner,
+                     GetParam().next_paragraphs),
             GetParam().room);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Holes, HoleRoomTest,
-    testing::Values(HoleRow{"FreeBlockBehind", 'M', 0, 0x20, 0x25},
-                    HoleRow{"FreeLastBlockBehind", 'Z', 0, 0x20, 0x25},
-                    HoleRow{"EmptyFreeBlockBehind", 'M', 0, 0, 5},
-                    HoleRow{"TakenBlockBehindFillsNothing", 'M', 0x1234, 0x20, 4},
-                    HoleRow{"NoControlBlockBehind", 0x00, 0, 0x20, std::nullopt},
-                    HoleRow{"MoreThanABlockHolds", 'M', 0, 0xFFFC, std::nullopt}),
+    testing::Values(HoleRow{"FreeBlockBehind", 'M', 'M', 0, 0x20, 0x25},
+                    HoleRow{"FreeLastBlockBehind", 'M', 'Z', 0, 0x20, 0x25},
+                    HoleRow{"EmptyFreeBlockBehind", 'M', 'M', 0, 0, 5},
+                    HoleRow{"TakenBlockBehindFillsNothing", 'M', 'M', 0x1234, 0x20, 4},
+                    // What lies past the last block is no memory of DOS's, whatever it reads.
+                    HoleRow{"LastBlockHasNothingBehind", 'Z', 'M', 0, 0x20, 4},
+                    HoleRow{"NoControlBlockBehind", 'M', 0x00, 0, 0x20, std::nullopt},
+                    HoleRow{"MoreThanABlockHolds", 'M', 'M', 0, 0xFFFC, std::nullopt}),
     ::kvasdorn::testing_support::RowName());
 
 TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {

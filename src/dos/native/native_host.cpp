@@ -235,7 +235,8 @@ void NativeHost::FillHole(std::uint16_t segment) {
   const std::uint16_t paragraphs = kvasdorn_far_peek16(own, kControlBlockSize);
   const auto next = static_cast<std::uint16_t>(segment + paragraphs);
   const std::optional<std::uint16_t> room = HoleRoom(
-      paragraphs, static_cast<std::uint8_t>(kvasdorn_far_peek16(next, 0)),
+      static_cast<std::uint8_t>(kvasdorn_far_peek16(own, 0)), paragraphs,
+      static_cast<std::uint8_t>(kvasdorn_far_peek16(next, 0)),
       kvasdorn_far_peek16(next, kControlBlockOwner), kvasdorn_far_peek16(next, kControlBlockSize));
   if (room) {
     if (*room != paragraphs) Resize(segment, *room);
