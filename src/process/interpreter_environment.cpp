@@ -7,6 +7,8 @@
 #include <array>
 #include <span>
 
+#include "process/environment_entries.h"
+
 namespace kvasdorn {
 namespace {
 
@@ -41,34 +43,22 @@ class CopyTarget {
 // Writes the copy and returns its size; stops once it is larger than DOS takes.
 std::size_t WalkCopy(dos::Dos& dos, CopyTarget target) {
   std::array<std::uint8_t, kWindow> window;
-  std::size_t from = 0;  // where the entry starts in the caller's block
-  std::size_t to = 0;    // and in the copy
+  EnvironmentEntries entries(dos, window);
+  std::size_t to = 0;  // where the entry starts in the copy
   bool replaced = false;
-  while (to <= dos::kLargestEnvironment) {
-    std::size_t got = dos.ReadEnvironment(from, window);
-    if (got == 0 || window[0] == kEntryEnd) break;
-    const bool copy_command = std::string_view(reinterpret_cast<const char*>(window.data()), got)
-                                  .starts_with(kCopyCommandName);
-    std::size_t length = 0;
-    bool whole = false;
-    for (;;) {
-      std::size_t part = 0;
-      while (part < got && window[part] != kEntryEnd) ++part;
-      whole = part < got;
-      if (!copy_command) target.Put(to + length, window.data(), part + (whole ? 1 : 0));
-      length += part;
-      if (whole || got < window.size()) break;
-      got = dos.ReadEnvironment(from + length, window);
-    }
+  while (to <= dos::kLargestEnvironment && entries.Next()) {
+    const bool copy_command = entries.Start().starts_with(kCopyCommandName);
+    const bool whole = entries.WalkToEnd([&](std::size_t at, std::span<const std::uint8_t> piece) {
+      if (!copy_command) target.Put(to + at, piece.data(), piece.size());
+    });
     if (!whole) break;  // no entry: the block ends inside it
     if (copy_command) {
       target.Put(to, kUnaskedEntry, sizeof kUnaskedEntry);
       to += sizeof kUnaskedEntry;
       replaced = true;
     } else {
-      to += length + 1;
+      to += entries.Length();
     }
-    from += length + 1;
   }
   if (!replaced) {
     target.Put(to, kUnaskedEntry, sizeof kUnaskedEntry);

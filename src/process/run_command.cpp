@@ -7,6 +7,7 @@
 
 #include "dos/dos_text.h"
 #include "dos/fatal_end.h"
+#include "process/environment_entries.h"
 #include "process/interpreter_environment.h"
 #include "process/process_state.h"
 #include "process/termination.h"
@@ -23,7 +24,6 @@ constexpr std::string_view kBreakMessage = KVASDORN_MESSAGE_PREFIX "Break";
 // The beginning of an entry as far as the search needs it: the name and the longest path
 // with one character more, or the zero byte that ends the value.
 constexpr std::size_t kEntryWindow = kInterpreterEntry.size() + kLongestInterpreterPath + 2;
-constexpr std::uint8_t kEntryEnd = 0;
 
 void CheckStackRoom(ProcessState& process, RequestLocation where) {
   if (process.dos.StackRoom() < kWorkArea + kStackReserve) {
@@ -78,8 +78,10 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
   static_cast<void>(process.dos.ParseFileName(words.subspan(parsed), second_fcb));
   const dos::ExecParameterBlock block{0, tail.Bytes(), &first_fcb, &second_fcb};
 
-  const InterpreterPath path = FindInterpreterPath(process.dos).value_or(InterpreterPath());
-  if (path.Size() > kLongestInterpreterPath) return dos::kFileNotFound;
+  // Without COMSPEC the name is empty, and EXEC refuses it.
+  const std::optional<InterpreterPath> found = FindInterpreterPath(process.dos);
+  const std::string_view path = found ? found->View() : std::string_view();
+  if (path.size() > kLongestInterpreterPath) return dos::kFileNotFound;
   const std::optional<std::uint16_t> copy = BuildUnaskedEnvironment(process.dos);
   // A break typed while the program ran must not be the first thing the interpreter
   // meets: its COPY would stop half done and leave no door file. DOS's own stop would end
@@ -88,7 +90,7 @@ std::uint16_t StartInterpreter(ProcessState& process, std::optional<std::string_
     if (copy) static_cast<void>(process.dos.FreeMemory({*copy, {}}));  // the stop follows
     AbortProgram(process, kBreakMessage, nullptr, where);
   }
-  const std::uint16_t error = ExecuteUnasked(process, path.View(), block, copy);
+  const std::uint16_t error = ExecuteUnasked(process, path, block, copy);
   if (error != 0) return error & 0xFF;
   // Fetched so DOS lets go of it; the result is not ours.
   static_cast<void>(process.dos.GetChildReturnCode());
@@ -116,30 +118,21 @@ CommandTail BuildCommandTail(std::optional<std::string_view> text) {
 
 std::optional<InterpreterPath> FindInterpreterPath(dos::Dos& dos) {
   std::array<std::uint8_t, kEntryWindow> window;
-  std::size_t at = 0;
-  for (;;) {
-    std::size_t got = dos.ReadEnvironment(at, window);
-    if (got == 0 || window[0] == kEntryEnd) return std::nullopt;
-    const std::string_view seen(reinterpret_cast<const char*>(window.data()), got);
+  EnvironmentEntries entries(dos, window);
+  while (entries.Next()) {
+    const std::string_view seen = entries.Start();
     if (seen.starts_with(kInterpreterEntry)) {
       const std::string_view value = seen.substr(kInterpreterEntry.size());
       // A value the block's end cuts off is no entry; one longer than the window shows
       // as one character too many.
       const std::size_t end = value.find('\0');
-      if (end == std::string_view::npos && got < window.size()) return std::nullopt;
+      if (end == std::string_view::npos && seen.size() < window.size()) return std::nullopt;
       return InterpreterPath(value.substr(0, std::min(end, kLongestInterpreterPath + 1)));
     }
     // Any other entry is skipped up to its zero byte, however long it is.
-    std::size_t end = seen.find('\0');
-    while (end == std::string_view::npos) {
-      if (got < window.size()) return std::nullopt;
-      at += got;
-      got = dos.ReadEnvironment(at, window);
-      const std::string_view more(reinterpret_cast<const char*>(window.data()), got);
-      end = more.find('\0');
-    }
-    at += end + 1;
+    if (!entries.WalkToEnd([](std::size_t, std::span<const std::uint8_t>) {})) break;
   }
+  return std::nullopt;
 }
 
 std::uint16_t RunCommand(ProcessState& process, std::optional<std::string_view> text,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,36 @@ INSTANTIATE_TEST_SUITE_P(
                     // Whatever lies at segment 0 is no environment.
                     ReachRow{"SegmentZeroInThePsp", 0, 'M', 0x10, 0},
                     ReachRow{"SegmentZeroWithNoBlockBefore", 0, 0x00, 0x10, 0}),
+    ::kvasdorn::testing_support::RowName());
+
+struct HoleRow {
+  std::string name;
+  std::uint8_t own_mark;
+  std::uint8_t next_mark;
+  std::uint16_t next_owner;
+  std::uint16_t next_paragraphs;
+  std::optional<std::uint16_t> room;
+};
+
+class HoleRoomTest : public testing::TestWithParam<HoleRow> {};
+
+// A block of 4 paragraphs placed in a hole.
+TEST_P(HoleRoomTest, GrowsOverTheFreeBlockBehindIt) {
+  EXPECT_EQ(HoleRoom(GetParam().own_mark, 4, GetParam().next_mark, GetParam().next_owner,
+                     GetParam().next_paragraphs),
+            GetParam().room);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, HoleRoomTest,
+    testing::Values(HoleRow{"FreeBlockBehind", 'M', 'M', 0, 0x20, 0x25},
+                    HoleRow{"FreeLastBlockBehind", 'M', 'Z', 0, 0x20, 0x25},
+                    HoleRow{"EmptyFreeBlockBehind", 'M', 'M', 0, 0, 5},
+                    HoleRow{"TakenBlockBehindFillsNothing", 'M', 'M', 0x1234, 0x20, 4},
+                    // What lies past the last block is no memory of DOS's, whatever it reads.
+                    HoleRow{"LastBlockHasNothingBehind", 'Z', 'M', 0, 0x20, 4},
+                    HoleRow{"NoControlBlockBehind", 'M', 0x00, 0, 0x20, std::nullopt},
+                    HoleRow{"MoreThanABlockHolds", 'M', 'M', 0, 0xFFFC, std::nullopt}),
     ::kvasdorn::testing_support::RowName());
 
 TEST(FileControlBlockLayoutTest, DriveNameAndExtensionThenZeros) {

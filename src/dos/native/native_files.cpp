@@ -148,9 +148,9 @@ std::uint16_t NativeHost::GetExtendedError() {
 void NativeHost::CheckInputStatus() { CallDos(OwnRegisters(0x0B00)); }
 
 std::size_t NativeHost::ParseFileName(std::span<const std::uint8_t> text, FileControlBlock& fcb) {
-  // DOS reads until a terminator: the text goes to DOS with a CR behind it. What is
-  // parsed comes from the tail, so the tail's size bounds it.
-  std::array<std::uint8_t, kLongestTail + 1> copy{};
+  // DOS reads until a terminator: the text goes to DOS with a CR behind it, and nothing
+  // past the CR is read. What is parsed comes from the tail, so the tail's size bounds it.
+  std::array<std::uint8_t, kLongestTail + 1> copy;
   const std::size_t length = std::min(text.size(), kLongestTail);
   std::copy_n(text.begin(), length, copy.begin());
   copy[length] = kCarriageReturn;

@@ -15,7 +15,9 @@ namespace {
 constexpr std::uint16_t kVectorTable = 0x0000;
 constexpr std::uint16_t kBreakEntry = 0x23 * 4;
 constexpr std::size_t kMostHoles = 8;
-constexpr std::uint16_t kControlBlockSize = 3;  // the block's size in paragraphs, after its mark
+// A memory control block: its mark, the owner's PSP (0: free), the size in paragraphs.
+constexpr std::uint16_t kControlBlockOwner = 1;
+constexpr std::uint16_t kControlBlockSize = 3;
 constexpr std::uint16_t kFirstFitLowOnly = 0x0000;
 
 template <typename T>
@@ -226,16 +228,31 @@ Outcome<std::uint16_t> NativeHost::AllocateBlock(std::uint16_t paragraphs) {
   return {Low16(result.eax), 0};
 }
 
-// Asking for more than any block can hold tells how far this one can grow.
+// The control block behind the new one shows how far it can grow; where it shows
+// nothing, asking for more than any block can hold tells.
 void NativeHost::FillHole(std::uint16_t segment) {
+  const auto own = static_cast<std::uint16_t>(segment - 1);
+  const std::uint16_t paragraphs = kvasdorn_far_peek16(own, kControlBlockSize);
+  const auto next = static_cast<std::uint16_t>(segment + paragraphs);
+  const std::optional<std::uint16_t> room = HoleRoom(
+      static_cast<std::uint8_t>(kvasdorn_far_peek16(own, 0)), paragraphs,
+      static_cast<std::uint8_t>(kvasdorn_far_peek16(next, 0)),
+      kvasdorn_far_peek16(next, kControlBlockOwner), kvasdorn_far_peek16(next, kControlBlockSize));
+  if (room) {
+    if (*room != paragraphs) Resize(segment, *room);
+    return;
+  }
   Registers probe = OwnRegisters(0x4A00);
   probe.es = segment;
   probe.ebx = 0xFFFF;
   const Registers largest = CallDos(probe);
-  if (!largest.carry) return;
+  if (largest.carry) Resize(segment, Low16(largest.ebx));
+}
+
+void NativeHost::Resize(std::uint16_t segment, std::uint16_t paragraphs) {
   Registers grow = OwnRegisters(0x4A00);
   grow.es = segment;
-  grow.ebx = Low16(largest.ebx);
+  grow.ebx = paragraphs;
   CallDos(grow);
 }
 

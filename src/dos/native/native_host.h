@@ -65,6 +65,7 @@ class NativeHost final : public Dos {
   Registers CallDos(Registers registers);
   Outcome<std::uint16_t> AllocateBlock(std::uint16_t paragraphs);
   void FillHole(std::uint16_t segment);
+  void Resize(std::uint16_t segment, std::uint16_t paragraphs);
   Outcome<Handle> OpenOrCreate(std::uint16_t function, std::string_view path, std::uint16_t cx);
   // DOS's allocation strategy: first fit for the program's own blocks, the caller's for
   // the interpreter's.

@@ -32,6 +32,18 @@ std::size_t EnvironmentReach(std::uint16_t segment, std::uint8_t block_mark,
                                kLargestEnvironment);
 }
 
+std::optional<std::uint16_t> HoleRoom(std::uint8_t own_mark, std::uint16_t paragraphs,
+                                      std::uint8_t next_mark, std::uint16_t next_owner,
+                                      std::uint16_t next_paragraphs) {
+  constexpr std::uint16_t kFreeBlock = 0;
+  if (own_mark == kLastBlock) return paragraphs;
+  if (next_mark != kMiddleBlock && next_mark != kLastBlock) return std::nullopt;
+  if (next_owner != kFreeBlock) return paragraphs;
+  const std::uint32_t room = std::uint32_t{paragraphs} + 1 + next_paragraphs;
+  if (room > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(room);
+}
+
 std::array<std::uint8_t, kFcbBytes> UnopenedFcb(const FileControlBlock& fcb) {
   std::array<std::uint8_t, kFcbBytes> bytes{};
   bytes[0] = fcb.drive;

@@ -50,6 +50,15 @@ std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
 std::size_t EnvironmentReach(std::uint16_t segment, std::uint8_t block_mark,
                              std::uint16_t block_paragraphs);
 
+// How far a block that DOS placed out of the program's reach can grow, from its memory
+// control block's mark and the control block behind it: its own paragraphs, with that
+// block and its header where the one behind is free; the last block has none behind.
+// Nothing when what lies behind is no control block or the sum is more than a block
+// holds: DOS must then be asked.
+std::optional<std::uint16_t> HoleRoom(std::uint8_t own_mark, std::uint16_t paragraphs,
+                                      std::uint8_t next_mark, std::uint16_t next_owner,
+                                      std::uint16_t next_paragraphs);
+
 // The unopened file control block that EXEC hands a child, and the fields that function
 // 29h leaves in one.
 std::array<std::uint8_t, kFcbBytes> UnopenedFcb(const FileControlBlock& fcb);

@@ -159,6 +159,16 @@ kvasdorn_far_poke16:
         movw %dx, %es
         retl
 
+# Both far copies move four bytes a turn, then the rest (ECX, the count, in EDX meanwhile).
+.macro COPY_COUNT_IN_ECX
+        movl %ecx, %edx
+        shrl $2, %ecx
+        rep movsl
+        movl %edx, %ecx
+        andl $3, %ecx
+        rep movsb
+.endm
+
 # void kvasdorn_far_copy_in(segment, offset, into, count)
         .section .text.kvasdorn_far_copy_in,"ax",@progbits
         .globl kvasdorn_far_copy_in
@@ -171,7 +181,7 @@ kvasdorn_far_copy_in:
         movl 24(%esp), %ecx
         pushw %ds
         movw %ax, %ds
-        rep movsb
+        COPY_COUNT_IN_ECX
         popw %ds
         popl %edi
         popl %esi
@@ -188,7 +198,7 @@ kvasdorn_far_copy_out:
         movl 20(%esp), %esi
         movl 24(%esp), %ecx
         movw %ax, %es
-        rep movsb
+        COPY_COUNT_IN_ECX
         movw %ds, %ax
         movw %ax, %es
         popl %edi

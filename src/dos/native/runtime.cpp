@@ -92,12 +92,14 @@ int memcmp(const void* left, const void* right, std::size_t count) noexcept {
   return 0;
 }
 
+// One turn of a string instruction a byte, where a loop takes four: the names, the lines
+// and the environment are searched with it.
 void* memchr(const void* in, int value, std::size_t count) noexcept {
-  const auto* bytes = static_cast<const unsigned char*>(in);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(bytes + i);
-  }
-  return nullptr;
+  if (count == 0) return nullptr;
+  const auto* at = static_cast<const unsigned char*>(in);
+  asm volatile("repne scasb" : "+D"(at), "+c"(count) : "a"(value) : "memory", "cc");
+  if (at[-1] != static_cast<unsigned char>(value)) return nullptr;
+  return const_cast<unsigned char*>(at - 1);
 }
 
 std::size_t strlen(const char* text) noexcept {
