@@ -1,6 +1,9 @@
 # KVASDORN.COM: the same sources of the program's logic, on the DOS host, as a .COM file.
 enable_language(ASM)
 
+# As small as the compiler makes it, over MinSizeRel's -Os: DOS reads every byte of the
+# image at each start, and with the flags below -Oz takes about 2 KB more off.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Oz>)
 # Arguments go in registers: the image comes out about an eighth smaller, and DOS reads
 # every byte of it at each launch. The assembly's entry points take theirs on the stack
 # (KVASDORN_STACK_ARGUMENTS, real_mode.h), so every object of a DOS program needs it.
@@ -9,6 +12,11 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-mregparm=3>)
 # called goes, about 1.3 KB.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-flto>)
 add_link_options(-flto)
+# The stack kept to 4 bytes, not the 16 of the 32-bit ABIs: no instruction of a 386 needs
+# more, and the calls lose the padding each one made, about 0.5 KB.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-mstack-alignment=4>)
+# Runs of instructions repeated in many places become one call, about 0.2 KB.
+add_link_options(-Wl,-plugin-opt=-enable-machine-outliner)
 
 find_program(KVASDORN_OBJCOPY NAMES objcopy REQUIRED)
 set(KVASDORN_COM_SCRIPT ${CMAKE_SOURCE_DIR}/src/dos/native/com.ld)
