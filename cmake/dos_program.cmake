@@ -17,6 +17,10 @@ add_link_options(-flto)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-mstack-alignment=4>)
 # Runs of instructions repeated in many places become one call, about 0.2 KB.
 add_link_options(-Wl,-plugin-opt=-enable-machine-outliner)
+# The link's inliner weighs a call at 25 rather than -Oz's 5: a function called once or
+# twice then goes into its callers, where most of its arguments are known, about 0.6 KB
+# (the image is smallest from 20 to 30).
+add_link_options(-Wl,-plugin-opt=-inline-threshold=25)
 
 find_program(KVASDORN_OBJCOPY NAMES objcopy REQUIRED)
 set(KVASDORN_COM_SCRIPT ${CMAKE_SOURCE_DIR}/src/dos/native/com.ld)
@@ -39,6 +43,13 @@ file(GLOB KVASDORN_DOS_RUNTIME CONFIGURE_DEPENDS src/dos/${KVASDORN_HOST}/*.cpp
 # The runtime defines the memory functions themselves: the compiler must not turn their
 # loops back into calls to them.
 set_source_files_properties(src/dos/native/runtime.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
+
+# The record file, whose reads and writes run once a line, stays at -Os, and so does the
+# pass floor: at -Oz the pass takes a fifth more cycles on short lines. Optimised whole at
+# the link, each function keeps the level of the file it comes from; this costs 1.4 KB.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/records/record_file.cpp
+                            ${PROJECT_SOURCE_DIR}/bench/dos/floor_pass.cpp
+                            PROPERTIES COMPILE_OPTIONS -Os)
 
 kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_PROGRAM_SOURCES} ${KVASDORN_DOS_RUNTIME})
 
