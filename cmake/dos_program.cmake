@@ -44,12 +44,13 @@ file(GLOB KVASDORN_DOS_RUNTIME CONFIGURE_DEPENDS src/dos/${KVASDORN_HOST}/*.cpp
 # loops back into calls to them.
 set_source_files_properties(src/dos/native/runtime.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
 
-# The record file, whose reads and writes run once a line, stays at -Os, and so does the
-# pass floor: at -Oz the pass takes a fifth more cycles on short lines. Optimised whole at
-# the link, each function keeps the level of the file it comes from; this costs 1.4 KB.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/records/record_file.cpp
-                            ${PROJECT_SOURCE_DIR}/bench/dos/floor_pass.cpp
-                            PROPERTIES COMPILE_OPTIONS -Os)
+# The record file's reads and writes and the line format, which run once a line, stay at
+# -Os, and so does the pass floor: at -Oz the pass takes a fifth more cycles on short
+# lines and 3 to 6 per cent more on long ones. Optimised whole at the link, each function
+# keeps the level of the file it comes from; this costs about 2.4 KB.
+set_source_files_properties(
+  ${PROJECT_SOURCE_DIR}/src/records/record_file.cpp ${PROJECT_SOURCE_DIR}/src/records/line_format.cpp
+  ${PROJECT_SOURCE_DIR}/bench/dos/floor_pass.cpp PROPERTIES COMPILE_OPTIONS -Os)
 
 kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_PROGRAM_SOURCES} ${KVASDORN_DOS_RUNTIME})
 
