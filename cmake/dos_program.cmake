@@ -17,6 +17,12 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-freg-struct-return>)
 # called goes, about 1.3 KB.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-flto>)
 add_link_options(-flto)
+# A DOS program is one whole with nothing linked in later, so each virtual call whose
+# class has one implementation in it (the host, above all) becomes a direct call that
+# may be inlined, about 0.6 KB. The whole-program view needs the classes hidden.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fvisibility=hidden>
+                    $<$<COMPILE_LANGUAGE:CXX>:-fwhole-program-vtables>)
+add_link_options(-fwhole-program-vtables)
 # The stack kept to 4 bytes, not the 16 of the 32-bit ABIs: no instruction of a 386 needs
 # more, and the calls lose the padding each one made, about 0.5 KB.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-mstack-alignment=4>)
