@@ -8,11 +8,6 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Oz>)
 # every byte of it at each launch. The assembly's entry points take theirs on the stack
 # (KVASDORN_STACK_ARGUMENTS, real_mode.h), so every object of a DOS program needs it.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-mregparm=3>)
-# Results of up to 8 bytes (a DOS call's outcome, a view, a span) come back in registers
-# rather than through memory the caller sets aside, about 1.8 KB. Every function that
-# returns one is C++ of this build: the assembly's entry points give back a word or
-# nothing.
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-freg-struct-return>)
 # Optimised as one whole at the link: calls made once are inlined and what is never
 # called goes, about 1.3 KB.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-flto>)
