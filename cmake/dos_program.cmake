@@ -14,7 +14,7 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-flto>)
 add_link_options(-flto)
 # A DOS program is one whole with nothing linked in later, so each virtual call whose
 # class has one implementation in it (the host, above all) becomes a direct call that
-# may be inlined, about 0.6 KB. The whole-program view needs the classes hidden.
+# may be inlined, about 0.7 KB. The whole-program view needs the classes hidden.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fvisibility=hidden>
                     $<$<COMPILE_LANGUAGE:CXX>:-fwhole-program-vtables>)
 add_link_options(-fwhole-program-vtables)
@@ -52,8 +52,8 @@ set_source_files_properties(src/dos/native/runtime.cpp PROPERTIES COMPILE_OPTION
 
 # The record file's reads and writes and the line format, which run once a line, stay at
 # -Os, and so does the pass floor: at -Oz the pass takes a fifth more cycles on short
-# lines and 3 to 6 per cent more on long ones. Optimised whole at the link, each function
-# keeps the level of the file it comes from; this costs about 2.4 KB.
+# lines, and the line format alone 3 to 6 per cent more on long ones. Optimised whole at
+# the link, each function keeps the level of the file it comes from; this costs 2.4 KB.
 set_source_files_properties(
   ${PROJECT_SOURCE_DIR}/src/records/record_file.cpp ${PROJECT_SOURCE_DIR}/src/records/line_format.cpp
   ${PROJECT_SOURCE_DIR}/bench/dos/floor_pass.cpp PROPERTIES COMPILE_OPTIONS -Os)
