@@ -54,9 +54,10 @@ set_source_files_properties(src/dos/native/runtime.cpp PROPERTIES COMPILE_OPTION
 # -Os, and so does the pass floor: at -Oz the pass takes a fifth more cycles on short
 # lines, and the line format alone 3 to 6 per cent more on long ones. Optimised whole at
 # the link, each function keeps the level of the file it comes from; this costs 2.4 KB.
-set_source_files_properties(
-  ${PROJECT_SOURCE_DIR}/src/records/record_file.cpp ${PROJECT_SOURCE_DIR}/src/records/line_format.cpp
-  ${PROJECT_SOURCE_DIR}/bench/dos/floor_pass.cpp PROPERTIES COMPILE_OPTIONS -Os)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/records/record_file.cpp
+                            ${PROJECT_SOURCE_DIR}/src/records/line_format.cpp
+                            ${PROJECT_SOURCE_DIR}/bench/dos/floor_pass.cpp
+                            PROPERTIES COMPILE_OPTIONS -Os)
 
 kvasdorn_dos_program(kvasdorn_com KVASDORN ${KVASDORN_PROGRAM_SOURCES} ${KVASDORN_DOS_RUNTIME})
 
