@@ -1,6 +1,6 @@
 # Cross build of the DOS program: clang's 16-bit x86 code (a 386 or later) with no
-# operating system below it, linked by GNU ld into a flat .COM image. MinSizeRel's own
-# -Os: -Oz makes the image larger here.
+# operating system below it, linked by GNU ld into a flat .COM image (what makes it small
+# is set in cmake/dos_program.cmake).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER clang++)

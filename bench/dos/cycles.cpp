@@ -78,8 +78,12 @@ void Cycles(kvasdorn::dos::Dos& host) {
   for (std::size_t at = 0; at < tag.size() && size < kLongestLine - kHexDigits - 8; ++at)
     line[size++] = tag[at];
   line[size++] = ' ';
+  // By halves: a 64-bit shift by a count not known at compile time is a library call
+  // under -Oz, and the runtime has none.
+  const std::array<std::uint32_t, 2> halves = {static_cast<std::uint32_t>(cycles),
+                                               static_cast<std::uint32_t>(cycles >> 32)};
   for (std::size_t digit = kHexDigits; digit-- > 0;)
-    line[size++] = "0123456789ABCDEF"[(cycles >> (digit * 4)) & 0xF];
+    line[size++] = "0123456789ABCDEF"[(halves[digit / 8] >> (digit % 8 * 4)) & 0xF];
   line[size++] = ' ';
   line[size++] = static_cast<char>('0' + status / 100);
   line[size++] = static_cast<char>('0' + status / 10 % 10);

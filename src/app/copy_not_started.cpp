@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dos/fatal_end.h"
+#include "process/termination.h"
 
 namespace kvasdorn {
 namespace {
@@ -15,6 +16,7 @@ constexpr std::string_view kNotSet = "COMSPEC not set";
 constexpr std::string_view kEmpty = "COMSPEC is empty";
 constexpr std::string_view kOtherCause = "COMSPEC program not started";
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kErrorBefore = " (DOS error ";
 
 struct StartErrorCause {
   std::uint16_t error;
@@ -59,7 +61,7 @@ CopyNotStartedLine BuildCopyNotStartedLine(const std::optional<InterpreterPath>&
     line.Append(kEmpty);
   } else {
     line.Append(CauseOf(start_error));
-    line.Append(" (DOS error ");
+    line.Append(kErrorBefore);
     AppendDecimal(line, start_error);
     line.Append(')');
   }
@@ -67,16 +69,10 @@ CopyNotStartedLine BuildCopyNotStartedLine(const std::optional<InterpreterPath>&
   return line;
 }
 
-// One byte per call, as the fatal report goes: what DOS refuses of it is simply missing.
 void ReportCopyNotStarted(ProcessState& process, std::uint16_t start_error) {
   if (start_error == 0) return;
-  const CopyNotStartedLine line =
-      BuildCopyNotStartedLine(FindInterpreterPath(process.dos), start_error);
-  for (char c : line.View()) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    static_cast<void>(
-        process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1)));
-  }
+  WriteToStandardError(
+      process, BuildCopyNotStartedLine(FindInterpreterPath(process.dos), start_error).View());
 }
 
 }  // namespace kvasdorn

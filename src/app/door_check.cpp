@@ -185,7 +185,7 @@ struct Advice {
 // A line 20 that no run should overwrite: no speed a board writes (a directory, a name).
 bool HoldsSpeed(const LineRecord& line) {
   const std::string_view text = RecordText(line);
-  return text == "KB" || (!text.empty() && text.front() >= '0' && text.front() <= '9');
+  return text == kLocalLogon || (!text.empty() && text.front() >= '0' && text.front() <= '9');
 }
 
 // One of the eight speeds of the exit status table, written out: 19200 ... 300. Its
@@ -213,7 +213,7 @@ Advice ChooseLetters(const DoorFileReadings& readings, const LineEndScan& ends) 
   }
   if (advice.refusal != Refusal::None) return advice;
   if (reading.lines < LinesNeeded(0)) advice.letters |= kT;
-  if (RecordText(reading.speed_line) == "0") advice.letters |= kK;
+  if (RecordText(reading.speed_line) == kLocalLogonZero) advice.letters |= kK;
   if (!IsTableSpeed(reading.last_line)) advice.letters |= kS;
   return advice;
 }

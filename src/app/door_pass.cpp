@@ -18,8 +18,8 @@ constexpr std::string_view kDoorFileName = "CHAIN.TXT";
 constexpr std::array<std::string_view, 6> kAcceptedSpeeds = {"300",  "1200", "2400",
                                                              "4800", "9600", "KB"};
 constexpr std::string_view kReplacementSpeed = "9600";
-constexpr std::string_view kLocalLogonZero = "0";
-constexpr std::string_view kLocalLogon = "KB";
+constexpr std::string_view kEndReached = "Reached end of Chain.txt.";
+constexpr std::string_view kNewerVersion = " You need a newer version of ZELK";
 
 void StorePadded(LineRecord& record, std::string_view value) {
   record.fill(' ');
@@ -49,8 +49,8 @@ void CopyRecord(ProcessState& process, DoorFiles& files, std::size_t length,
 }
 
 [[noreturn]] void StopShortDoorFile(ProcessState& process, DoorFiles& files) {
-  ShowText(process, "Reached end of Chain.txt.", true, locations::kShowEndReached);
-  ShowText(process, " You need a newer version of ZELK", true, locations::kShowNewerVersion);
+  ShowText(process, kEndReached, true, locations::kShowEndReached);
+  ShowText(process, kNewerVersion, true, locations::kShowNewerVersion);
   CloseFile(process, files.door_in, CloseKind::OrdinaryClose, locations::kCloseShortDoorIn);
   StopProgram(process, locations::kStopShort);
 }

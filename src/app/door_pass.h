@@ -1,6 +1,8 @@
 // The rewriting pass: the door file copied into CHAIN.OUT with its speed line fixed.
 #pragma once
 
+#include <string_view>
+
 #include "app/door_files.h"
 #include "app/option_letters.h"
 #include "app/program_parameter.h"
@@ -11,6 +13,9 @@ namespace kvasdorn {
 inline constexpr int kSpeedLine = 20;
 inline constexpr int kCountedLines = 31;
 inline constexpr int kThirtyLines = 30;
+// Line 20 of a local logon, and what the option K makes of it.
+inline constexpr std::string_view kLocalLogonZero = "0";
+inline constexpr std::string_view kLocalLogon = "KB";
 
 // The door file's name, as a run opens it: the parameter's text, then "CHAIN.TXT".
 void NameDoorFile(const ProgramParameter& parameter, FixedField<kInputFileNameWidth>& name);

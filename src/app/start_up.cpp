@@ -9,12 +9,18 @@
 #include "process/trap_handlers.h"
 
 namespace kvasdorn {
+namespace {
+
+constexpr std::string_view kDosTooOld = KVASDORN_MESSAGE_PREFIX "DOS 2.0 required";
+
+}  // namespace
+
 ProgramParameter StartUp(ProcessState& process) {
   // The process's working state (ReturnCode 0, no option set) is that of a new
   // ProcessState: each run builds its own.
   SaveTraps(process);
   if (process.dos.GetVersion().major == 0) {
-    AbortProgram(process, KVASDORN_MESSAGE_PREFIX "DOS 2.0 required", nullptr, locations::kStartUp);
+    AbortProgram(process, kDosTooOld, nullptr, locations::kStartUp);
   }
   // Refused, the program's block stays as large as it was: the blocks asked for later
   // (the record files', the interpreter's) then fail and say so on their own.

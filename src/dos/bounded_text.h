@@ -11,18 +11,24 @@
 
 namespace kvasdorn::dos {
 
+// What each size of text appends with: one copy of the code for all of them.
+[[gnu::noinline]] inline std::size_t AppendWithin(std::span<char> storage, std::size_t size,
+                                                  std::string_view piece) {
+  const std::size_t taken = std::min(piece.size(), storage.size() - size);
+  std::copy_n(piece.begin(), taken, storage.begin() + static_cast<std::ptrdiff_t>(size));
+  return size + taken;
+}
+
 template <std::size_t Capacity>
 class BoundedText {
  public:
   BoundedText() = default;
   explicit BoundedText(std::string_view text) { Append(text); }
 
-  void Append(std::string_view piece) {
-    const std::size_t taken = std::min(piece.size(), Capacity - size_);
-    std::copy_n(piece.begin(), taken, chars_.begin() + static_cast<std::ptrdiff_t>(size_));
-    size_ += taken;
+  void Append(std::string_view piece) { size_ = AppendWithin(chars_, size_, piece); }
+  void Append(char c) {
+    if (size_ < Capacity) chars_[size_++] = c;
   }
-  void Append(char c) { Append(std::string_view(&c, 1)); }
 
   std::string_view View() const { return {chars_.data(), size_}; }
   // All the storage: what was appended, then zero bytes to the end.

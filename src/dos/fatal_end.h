@@ -30,9 +30,9 @@ inline constexpr std::string_view kInsufficientMemoryMessage = KVASDORN_INSUFFIC
 
 inline constexpr std::string_view kReportStart = KVASDORN_REPORT_START;
 inline constexpr std::string_view kReportOffset = KVASDORN_REPORT_OFFSET;
-inline constexpr std::string_view kReportSegment = KVASDORN_REPORT_SEGMENT;
-inline constexpr std::string_view kReportProgram = KVASDORN_REPORT_PROGRAM;
-inline constexpr std::string_view kReportEnd = KVASDORN_REPORT_END;
+// The rest after the offset, one piece: what a full report cuts off of it is the same.
+inline constexpr std::string_view kReportClose =
+    KVASDORN_REPORT_SEGMENT KVASDORN_REPORT_PROGRAM KVASDORN_REPORT_END;
 
 }  // namespace kvasdorn::dos
 #endif

@@ -1,7 +1,5 @@
 #include "dos/fatal_report.h"
 
-#include "dos/dos_text.h"
-
 namespace kvasdorn::dos {
 namespace {
 
@@ -20,12 +18,6 @@ void AppendHex4(FatalReport& report, std::uint16_t value) {
   for (int shift = 12; shift >= 0; shift -= 4) report.Append(kDigits[(value >> shift) & 0xF]);
 }
 
-void AppendProgramName(FatalReport& report) {
-  for (char c : kReportProgram) {
-    report.Append(AsciiUpper(c));
-  }
-}
-
 }  // namespace
 
 FatalReport BuildFatalReport(std::string_view message, std::string_view subject_name,
@@ -34,9 +26,7 @@ FatalReport BuildFatalReport(std::string_view message, std::string_view subject_
   AppendExpanded(report, message, subject_name);
   report.Append(kReportOffset);
   AppendHex4(report, offset);
-  report.Append(kReportSegment);
-  AppendProgramName(report);
-  report.Append(kReportEnd);
+  report.Append(kReportClose);
   return report;
 }
 

@@ -26,22 +26,22 @@ FatalReport BuildFatalReport(std::string_view message, const RegisteredFile* sub
   return dos::BuildFatalReport(message, name ? name->View() : kUnopenedFile, where.offset);
 }
 
+// One byte per call, and whatever a write reports is ignored: the report must go on
+// even when standard error is gone, and what DOS refuses of it is simply missing.
+void WriteToStandardError(ProcessState& process, std::string_view text) {
+  for (char c : text) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(c);
+    static_cast<void>(
+        process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1)));
+  }
+}
+
 namespace {
 
 void CloseOpenFiles(ProcessState& process, RequestLocation where) {
   for (RegisteredFile* file = process.file_registry.Front(); file != nullptr;
        file = file->next_registered) {
     if (file->IsOpen()) file->Close(process, CloseKind::FinalClose, where);
-  }
-}
-
-// One byte per call, and whatever a write reports is ignored: the report must go on
-// even when standard error is gone.
-void WriteToStandardError(ProcessState& process, std::string_view report) {
-  for (char c : report) {
-    const std::uint8_t byte = static_cast<std::uint8_t>(c);
-    static_cast<void>(
-        process.dos.WriteFile(dos::kStandardError, std::span<const std::uint8_t>(&byte, 1)));
   }
 }
 

@@ -60,6 +60,9 @@ class FileRegistry {
 [[noreturn]] void AbortProgram(ProcessState& process, std::string_view message,
                                const RegisteredFile* subject, RequestLocation where);
 
+// Standard error one byte per call, as the fatal report and the COPY's failure go.
+void WriteToStandardError(ProcessState& process, std::string_view text);
+
 inline constexpr std::string_view kUnopenedFile = "<UNOPENED-FILE>";
 
 using dos::FatalReport;

@@ -46,17 +46,14 @@ std::size_t RunEnd(std::string_view field, std::size_t from, bool dot_ends) {
   return at;
 }
 
-template <std::size_t N>
-std::array<char, N> Padded(std::string_view text) {
-  std::array<char, N> padded;
-  padded.fill(' ');
-  std::copy(text.begin(), text.end(), padded.begin());
-  return padded;
+// One copy for the name and the extension, whatever their widths.
+void PadInto(std::span<char> part, std::string_view text) {
+  std::fill(part.begin(), part.end(), ' ');
+  std::copy(text.begin(), text.end(), part.begin());
 }
 
-template <std::size_t N>
-std::string_view Trimmed(const std::array<char, N>& part) {
-  const std::string_view text(part.data(), N);
+std::string_view Trimmed(std::span<const char> part) {
+  const std::string_view text(part.data(), part.size());
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -113,7 +110,8 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
     after = extension_start + extension.size();
   }
   if (!OnlyBlanksFollow(field, after)) return std::nullopt;
-  if (HasWildcard(directory) || HasWildcard(name) || HasWildcard(extension)) return std::nullopt;
+  // The directory, the name, its dot and the extension, in one look.
+  if (HasWildcard(field.substr(path_start, after - path_start))) return std::nullopt;
 
   ResolvedName resolved;
   resolved.dos_path.Append(AsciiLower(drive_letter));
@@ -123,8 +121,8 @@ std::optional<ResolvedName> ResolveFileName(std::span<const char> field_chars,
   resolved.dos_path.Append(kExtensionMark);
   AppendLowered(resolved.dos_path, extension);
   resolved.parts.drive = dos::DriveOfLetter(drive_letter);
-  resolved.parts.name = Padded<kNamePartLength>(name);
-  resolved.parts.extension = Padded<kExtensionPartLength>(extension);
+  PadInto(resolved.parts.name, name);
+  PadInto(resolved.parts.extension, extension);
   return resolved;
 }
 

@@ -12,6 +12,8 @@ constexpr FileStatus kAlwaysFatal{{'2', '4'}};
 constexpr char kFirstFatalClass = '3';
 // The second characters by which a few statuses of the fatal classes come back anyway.
 constexpr std::string_view kReturnedDetails = "ABC";
+constexpr std::string_view kStatusWords = KVASDORN_MESSAGE_PREFIX "File status ";
+constexpr std::string_view kOnSubject = " on #";
 
 }  // namespace
 
@@ -35,9 +37,9 @@ bool EndsProgram(FileStatus status) {
 }
 
 AbortMessageText AbortMessage(FileStatus status) {
-  AbortMessageText message(KVASDORN_MESSAGE_PREFIX "File status ");
+  AbortMessageText message(kStatusWords);
   message.Append(status.View());
-  message.Append(" on #");
+  message.Append(kOnSubject);
   return message;
 }
 

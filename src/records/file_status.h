@@ -17,7 +17,11 @@ struct FileStatus {
   std::string_view View() const { return {code.data(), code.size()}; }
   bool IsSuccess() const { return code[0] == '0'; }
   bool IsEndOfFile() const { return code[0] == '1'; }
-  friend bool operator==(const FileStatus&, const FileStatus&) = default;
+  // Both characters, each on its own: the DOS program has no built-in memcmp to compare
+  // the two as one.
+  friend bool operator==(const FileStatus& a, const FileStatus& b) {
+    return a.code[0] == b.code[0] && a.code[1] == b.code[1];
+  }
 };
 
 inline constexpr FileStatus kStatusSuccess{{'0', '0'}};

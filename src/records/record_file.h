@@ -28,9 +28,10 @@ inline constexpr std::size_t kBlockSize = 1024;
 class RecordFile final : public RegisteredFile {
  public:
   // `name_field` is read at each open and must outlive the file.
-  // Out of line: each file's members take more code to set up than a call.
-  RecordFile(std::span<const char> name_field, bool abort_on_error,
-             LineEnds line_ends = LineEnds::Dos);
+  // Out of line, at the link too: each file's members take more code to set up than a
+  // call.
+  [[gnu::noinline]] RecordFile(std::span<const char> name_field, bool abort_on_error,
+                               LineEnds line_ends = LineEnds::Dos);
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
