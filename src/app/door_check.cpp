@@ -323,6 +323,17 @@ void ShowForecast(Report& report, const Forecast& forecast, Serving letters) {
   report.EndLine();
 }
 
+// The board directory as the host's shell must be given it, so that the line shown can be
+// typed as it stands even where the directory's name holds the quote.
+void ShowQuoted(Report& report, const dos::CommandSpelling& spelling, std::string_view text) {
+  report << spelling.quote;
+  for (std::size_t at; !spelling.quote.empty() && (at = text.find(spelling.quote)) != text.npos;) {
+    report << text.substr(0, at) << spelling.quote_inside;
+    text.remove_prefix(at + spelling.quote.size());
+  }
+  report << text << spelling.quote;
+}
+
 void ShowAdvice(Report& report, const dos::CommandSpelling& spelling, const Advice& advice,
                 Serving given, const ProgramParameter& parameter) {
   report << "use: ";
@@ -334,8 +345,8 @@ void ShowAdvice(Report& report, const dos::CommandSpelling& spelling, const Advi
   } else if (advice.letters == 0) {
     report << "no letters needed";
   } else {
-    report << spelling.program << " " << LetterGroup{advice.letters} << " " << spelling.quote
-           << parameter.Text() << spelling.quote;
+    report << spelling.program << " " << LetterGroup{advice.letters} << " ";
+    ShowQuoted(report, spelling, parameter.Text());
   }
   if (advice.refusal == Refusal::None && given != 0) {
     report << (advice.letters == given ? " (the letters given)" : " (not the letters given)");

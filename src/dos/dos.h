@@ -140,11 +140,13 @@ struct ScreenMemory {
 };
 
 // How a user of the host types the program's command line, for the program to show
-// one: its name, and the quote around a board directory that keeps the backslashes from
-// the shell (none where the shell leaves them alone).
+// one: its name, the quote around a board directory that keeps the backslashes from the
+// shell (none where the shell leaves them alone), and how that quote itself is written
+// inside one.
 struct CommandSpelling {
   std::string_view program = "KVASDORN";
   std::string_view quote;
+  std::string_view quote_inside;
 };
 
 // The PSP's command tail (CommandTail): up to 126 characters of text, then its CR, in the

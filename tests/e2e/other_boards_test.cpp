@@ -3,6 +3,8 @@
 // the door file's check on each board, whose letters then give the table's outcome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/e2e_support.h"
 #include "support/board_fixtures.h"
 #include "support/row_name.h"
@@ -115,6 +117,29 @@ TEST_P(BoardCheckTest, NamesLettersThatGiveTheTablesOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, BoardCheckTest, testing::ValuesIn(testing_support::BoardAdvices()),
                          ::kvasdorn::testing_support::RowName());
+
+// The line shown is one a shell takes as it stands: a quote in the board directory's name
+// must not end the quoting early.
+TEST_F(BoardTest, CheckLineSurvivesAQuoteInTheBoardDirectory) {
+  const auto advices = testing_support::BoardAdvices();
+  const auto lettered = std::find_if(advices.begin(), advices.end(), [](const BoardAdvice& a) {
+    return a.served && !a.letters.empty();
+  });
+  ASSERT_NE(lettered, advices.end());
+  MakeDirectory(dir_ / "O'ZELK");
+  WriteFile(dir_ / "O'ZELK/CHAIN.TXT", BoardFixture(lettered->board));
+  const RunResult check = Kvasdorn({"--check", Board("O'ZELK")});
+  ASSERT_TRUE(check.exited);
+  const std::string prefix = "use: kvasdorn ";
+  const std::string use = UseLine(check.standard_output);
+  ASSERT_TRUE(use.starts_with(prefix)) << use;
+
+  RunOptions words;
+  words.argv = {"/bin/sh", "-c", "printf '%s\\n' " + use.substr(prefix.size())};
+  const RunResult typed = RunBinary(words);
+  ASSERT_TRUE(typed.exited);
+  EXPECT_EQ(typed.standard_output, "/" + lettered->letters + "\n" + Board("O'ZELK") + "\n");
+}
 
 TEST_F(BoardTest, CheckOfAMissingDoorFileEndsAsARunDoes) {
   const RunResult check = Kvasdorn({"--check", Board("NONE")});

@@ -57,7 +57,7 @@ class PosixHost final : public emulated::EmulatedDos {
   explicit PosixHost(HostStart start);
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
-  CommandSpelling Spelling() override { return {"kvasdorn", "'"}; }
+  CommandSpelling Spelling() override { return {"kvasdorn", "'", "'\\''"}; }
   void AnswerQuery(std::string_view parameter) override;
 
   // Files (posix_files.cpp).
