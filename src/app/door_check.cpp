@@ -327,11 +327,13 @@ void ShowForecast(Report& report, const Forecast& forecast, Serving letters) {
 // typed as it stands even where the directory's name holds the quote.
 void ShowQuoted(Report& report, const dos::CommandSpelling& spelling, std::string_view text) {
   report << spelling.quote;
-  for (std::size_t at; !spelling.quote.empty() && (at = text.find(spelling.quote)) != text.npos;) {
-    report << text.substr(0, at) << spelling.quote_inside;
-    text.remove_prefix(at + spelling.quote.size());
+  std::size_t from = 0;
+  for (std::size_t at = 0; !spelling.quote.empty() && at < text.size(); ++at) {
+    if (text[at] != spelling.quote[0]) continue;
+    report << std::string_view(text.data() + from, at - from) << spelling.quote_inside;
+    from = at + 1;
   }
-  report << text << spelling.quote;
+  report << std::string_view(text.data() + from, text.size() - from) << spelling.quote;
 }
 
 void ShowAdvice(Report& report, const dos::CommandSpelling& spelling, const Advice& advice,

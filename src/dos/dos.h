@@ -140,9 +140,9 @@ struct ScreenMemory {
 };
 
 // How a user of the host types the program's command line, for the program to show
-// one: its name, the quote around a board directory that keeps the backslashes from the
-// shell (none where the shell leaves them alone), and how that quote itself is written
-// inside one.
+// one: its name, the quote character around a board directory that keeps the backslashes
+// from the shell (none where the shell leaves them alone), and how that character itself
+// is written inside the quotes.
 struct CommandSpelling {
   std::string_view program = "KVASDORN";
   std::string_view quote;
