@@ -21,7 +21,7 @@ class WindowsHost final : public emulated::EmulatedDos {
   // The process (windows_host.cpp).
   std::size_t StackRoom() override;
   [[noreturn]] void Terminate(std::uint8_t return_code) override;
-  CommandSpelling Spelling() override { return {"kvasdorn", ""}; }
+  CommandSpelling Spelling() override { return {"kvasdorn", "", ""}; }
   void AnswerQuery(std::string_view parameter) override;
 
   // Files (windows_files.cpp).
