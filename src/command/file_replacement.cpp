@@ -22,6 +22,7 @@
 #include "command/temporary_file.h"
 #include "dos/posix_common/dos_names.h"
 #include "dos/posix_common/errno_mapping.h"
+#include "dos/posix_common/regular_file.h"
 
 namespace kvasdorn::command {
 
@@ -74,7 +75,7 @@ std::uint16_t CopyBytes(int source, int target) {
   std::array<std::uint8_t, kCopyBlockBytes> block;
   for (;;) {
     const ssize_t got = read(source, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && dos::posix::CallAgain(source, errno)) continue;
     if (got < 0) return FileError(errno);
     if (got == 0) return 0;
     if (std::uint16_t failed = WriteAll(target, block.data(), static_cast<std::size_t>(got))) {
