@@ -6,7 +6,7 @@
 // writes it.
 #include "command/file_replacement.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "command/temporary_file.h"
 #include "dos/posix_common/dos_names.h"
 #include "dos/posix_common/errno_mapping.h"
+#include "dos/posix_common/regular_file.h"
 
 namespace kvasdorn::command {
 
@@ -74,7 +75,7 @@ std::uint16_t CopyBytes(int source, int target) {
   std::array<std::uint8_t, kCopyBlockBytes> block;
   for (;;) {
     const ssize_t got = read(source, block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && dos::posix::CallAgain(source, errno)) continue;
     if (got < 0) return FileError(errno);
     if (got == 0) return 0;
     if (std::uint16_t failed = WriteAll(target, block.data(), static_cast<std::size_t>(got))) {
@@ -95,14 +96,13 @@ void ApplyOwner(int descriptor, const Attributes& attributes) {
 }
 
 // The rename is on the disk only once the directory is; nothing is left to undo if not.
-// The directory, open anyway, is then rid of what killed copies left in it. Opened as a
-// listing from the start, it is spared the two questions that a listing made of a plain
-// descriptor asks about it.
+// The directory, open anyway, is then rid of what killed copies left in it.
 void FlushAndTidyDirectory(const std::string& directory) {
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return;
-  fsync(dirfd(listing));
-  RemoveStaleTemporaries(listing);
+  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  fsync(descriptor);
+  RemoveStaleTemporaries(descriptor);
+  close(descriptor);
 }
 
 // How a replace by rename ended: done, refused with a DOS error, or to be written in

@@ -8,6 +8,7 @@
 
 #include "command/copy_messages.h"
 #include "dos/posix_common/errno_mapping.h"
+#include "dos/posix_common/regular_file.h"
 
 namespace kvasdorn::command {
 
@@ -23,7 +24,7 @@ std::uint16_t WriteError(int host_error) {
 std::uint16_t WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t put = write(descriptor, bytes, count);
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && dos::posix::CallAgain(descriptor, errno)) continue;
     if (put < 0) return WriteError(errno);
     if (put == 0) return kDiskFull;
     bytes += put;
@@ -38,7 +39,7 @@ std::uint16_t WriteAllAt(int descriptor, const std::uint8_t* bytes, std::size_t 
   while (written < count) {
     const ssize_t put =
         pwrite(descriptor, bytes + written, count - written, offset + static_cast<off_t>(written));
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && dos::posix::CallAgain(descriptor, errno)) continue;
     if (put < 0) return WriteError(errno);
     if (put == 0) return kDiskFull;
     written += static_cast<std::size_t>(put);

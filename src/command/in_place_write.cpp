@@ -34,7 +34,7 @@ std::uint16_t ReadRange(int descriptor, off_t offset, std::size_t limit,
     const std::size_t wanted = std::min(block.size(), limit - bytes.size());
     const ssize_t got =
         pread(descriptor, block.data(), wanted, offset + static_cast<off_t>(bytes.size()));
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && dos::posix::CallAgain(descriptor, errno)) continue;
     if (got < 0) return FileError(errno);
     if (got == 0) break;
     bytes.insert(bytes.end(), block.data(), block.data() + got);

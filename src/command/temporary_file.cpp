@@ -33,6 +33,7 @@ constexpr mode_t kOwnerOnly = 0600;
 // A live copy names its file after the last write and renames it at once; one that has
 // kept the name this long after its last write is gone. Far longer than any flush.
 constexpr std::time_t kStaleAfterSeconds = 60 * 60;
+constexpr std::size_t kEntriesBlockBytes = 4096;
 
 bool HasTemporaryName(std::string_view name) {
   if (name.size() != kTemporaryPrefix.size() + kRandomLetters) return false;
@@ -46,6 +47,35 @@ bool IsStaleTemporaryOfOurs(int directory, const char* name, std::time_t now) {
   if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
          status.st_mtime + kStaleAfterSeconds < now;
+}
+
+// Hands `visit` the name of each entry of the open `directory` from where it stands. On
+// Linux the entries are read straight into a block on the stack; a listing would ask
+// about the directory again and take a block of its own from the heap, which costs a
+// launch more than reading the entries does.
+template <typename Visit>
+void ForEachEntryName(int directory, Visit visit) {
+#if defined(__linux__) && defined(__GLIBC__)
+  alignas(dirent64) std::array<char, kEntriesBlockBytes> block;
+  for (;;) {
+    const ssize_t got = getdents64(directory, block.data(), block.size());
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block.data() + at);
+      at += entry->d_reclen;
+      visit(entry->d_name);
+    }
+  }
+#else
+  const int duplicate = dup(directory);
+  DIR* listing = duplicate < 0 ? nullptr : fdopendir(duplicate);
+  if (listing == nullptr) {
+    if (duplicate >= 0) close(duplicate);
+    return;
+  }
+  while (const dirent* entry = readdir(listing)) visit(entry->d_name);
+  closedir(listing);
+#endif
 }
 
 // Bytes for a name no concurrent copy picks: the host's entropy (one cheap call, where
@@ -145,16 +175,13 @@ std::string TemporaryFile::ProcessPath() const {
   return "/proc/self/fd/" + std::to_string(descriptor_);
 }
 
-void RemoveStaleTemporaries(DIR* listing) {
-  const int descriptor = dirfd(listing);
+void RemoveStaleTemporaries(int directory) {
   const std::time_t now = std::time(nullptr);
-  while (const dirent* entry = readdir(listing)) {
-    if (!HasTemporaryName(entry->d_name)) continue;
-    if (IsStaleTemporaryOfOurs(descriptor, entry->d_name, now)) {
-      unlinkat(descriptor, entry->d_name, 0);
+  ForEachEntryName(directory, [&](const char* name) {
+    if (HasTemporaryName(name) && IsStaleTemporaryOfOurs(directory, name, now)) {
+      unlinkat(directory, name, 0);
     }
-  }
-  closedir(listing);
+  });
 }
 
 }  // namespace kvasdorn::command

@@ -2,8 +2,6 @@
 // that a killed copy left behind.
 #pragma once
 
-#include <dirent.h>
-
 #include <string>
 
 namespace kvasdorn::command {
@@ -55,8 +53,8 @@ class TemporaryFile {
 // Removes from `directory` the temporary files of copies that died before their rename:
 // regular files named as TemporaryFile names them, owned by this process's user and
 // untouched for long enough that no live copy can still be writing or renaming them.
-// Whatever it cannot remove it leaves. Reads the open `listing` from where it stands,
-// and closes it.
-void RemoveStaleTemporaries(DIR* listing);
+// Whatever it cannot remove it leaves. Reads the open `directory` from where it stands;
+// the caller closes it.
+void RemoveStaleTemporaries(int directory);
 
 }  // namespace kvasdorn::command

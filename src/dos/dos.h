@@ -175,10 +175,14 @@ class Dos {
   // as it holds, and returns how many bytes it copied: 0 past the block's end.
   [[nodiscard]] virtual std::size_t ReadEnvironment(std::size_t offset,
                                                     std::span<std::uint8_t> into) = 0;
+  // Not a DOS call: whether EXEC takes an environment that the program builds. A host
+  // that starts its children with an environment of its own making takes none, so the
+  // program need not size one.
+  [[nodiscard]] virtual bool TakesEnvironmentCopy() { return true; }
   // 48h for the block the interpreter's environment is built in: first fit, as for the
   // program's other blocks, but wherever DOS places it, so its bytes are written through
-  // the host; FreeMemory gives it back. A host that starts its children with an
-  // environment of its own making offers none (kInvalidFunction): EXEC gets the caller's.
+  // the host; FreeMemory gives it back. A host that takes no copy offers none
+  // (kInvalidFunction): EXEC gets the caller's.
   [[nodiscard]] virtual Outcome<std::uint16_t> AllocateEnvironmentCopy(
       std::uint16_t paragraphs) = 0;
   virtual void WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,

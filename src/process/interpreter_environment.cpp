@@ -73,6 +73,7 @@ std::size_t WalkCopy(dos::Dos& dos, CopyTarget target) {
 std::size_t UnaskedEnvironmentSize(dos::Dos& dos) { return WalkCopy(dos, {dos, 0, 0}); }
 
 std::optional<std::uint16_t> BuildUnaskedEnvironment(dos::Dos& dos) {
+  if (!dos.TakesEnvironmentCopy()) return std::nullopt;
   const std::size_t size = UnaskedEnvironmentSize(dos);
   if (size > dos::kLargestEnvironment) return std::nullopt;
   const auto paragraphs = static_cast<std::uint16_t>((size + kParagraph - 1) / kParagraph);

@@ -52,6 +52,8 @@ std::uint16_t EmulatedDos::FreeMemory(MemoryBlock block) {
 
 // A child's environment here is the host's own, made when it is started: the program
 // builds none, and the refusal is no failure that DOS would remember.
+bool EmulatedDos::TakesEnvironmentCopy() { return false; }
+
 Outcome<std::uint16_t> EmulatedDos::AllocateEnvironmentCopy(std::uint16_t) {
   return {0, kInvalidFunction};
 }

@@ -26,6 +26,7 @@ class EmulatedDos : public Dos {
   std::uint16_t ResizeProgramBlock() final;
   Outcome<MemoryBlock> AllocateMemory(std::uint16_t paragraphs) final;
   std::uint16_t FreeMemory(MemoryBlock block) final;
+  bool TakesEnvironmentCopy() final;
   Outcome<std::uint16_t> AllocateEnvironmentCopy(std::uint16_t paragraphs) final;
   void WriteEnvironmentCopy(std::uint16_t segment, std::size_t offset,
                             std::span<const std::uint8_t> bytes) final;

@@ -233,7 +233,7 @@ Outcome<std::uint16_t> PosixHost::ReadFile(Handle handle, std::span<std::uint8_t
     const ssize_t got = read(handle, into.data() + done, into.size() - done);
     if (got == 0) break;
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (CallAgain(handle, errno)) continue;
       if (done > 0) break;
       const int host_error = errno;
       MovedTo(handle, std::nullopt);
@@ -268,7 +268,7 @@ Outcome<std::uint16_t> PosixHost::WriteFile(Handle handle, std::span<const std::
   while (done < bytes.size()) {
     const ssize_t put = write(handle, bytes.data() + done, bytes.size() - done);
     if (put < 0) {
-      if (errno == EINTR) continue;
+      if (CallAgain(handle, errno)) continue;
       if (done > 0 || IsFullDisk(errno)) break;
       const int host_error = errno;
       MovedTo(handle, std::nullopt);

@@ -21,10 +21,6 @@ bool LeadsToNonRegular(const std::string& host_path, EntrySeen seen) {
   return stat(host_path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }
 
-// Blocking again: a regular file never blocks, and the callers' reads expect whole counts.
-// F_SETFL replaces every status flag; of those the open set, only O_APPEND may stay.
-void ClearNonBlocking(int descriptor, int flags) { fcntl(descriptor, F_SETFL, flags & O_APPEND); }
-
 }  // namespace
 
 EntrySeen SeenAs(bool exists, const struct stat& status) {
@@ -46,8 +42,21 @@ Outcome<RegularFile> OpenRegularFile(const std::string& host_path, int flags, mo
     close(file.descriptor);
     return {{}, kAccessDenied};
   }
-  ClearNonBlocking(file.descriptor, flags);
   return {file, 0};
+}
+
+// The flag stays after the open: a regular file does not block, and the few file systems
+// that heed the flag anyway tell so with EAGAIN, the one time it is cleared.
+bool CallAgain(int descriptor, int host_error) {
+  if (host_error == EINTR) return true;
+  if (host_error != EAGAIN && host_error != EWOULDBLOCK) return false;
+  const int flags = fcntl(descriptor, F_GETFL);
+  struct stat status {};
+  const bool again = flags >= 0 && (flags & O_NONBLOCK) != 0 && fstat(descriptor, &status) == 0 &&
+                     S_ISREG(status.st_mode) &&
+                     fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  errno = host_error;  // the caller's to report where the call is not made again
+  return again;
 }
 
 }  // namespace kvasdorn::dos::posix

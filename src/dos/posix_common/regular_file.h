@@ -24,11 +24,16 @@ struct RegularFile {
   struct stat status {};  // the open file's, as fstat gave it
 };
 
-// Opens `host_path` with `flags` (O_CLOEXEC is added; O_TRUNC is the caller's to do once
-// it has looked at the file) and `mode` for a new file. Anything but a regular file, also
-// through a symbolic link, is refused as DOS refuses a directory: access denied, without
-// blocking on it. Returns the file, or the DOS error of the refusal.
+// Opens `host_path` with `flags` (O_CLOEXEC and O_NONBLOCK are added; O_TRUNC is the
+// caller's to do once it has looked at the file) and `mode` for a new file. Anything but a
+// regular file, also through a symbolic link, is refused as DOS refuses a directory:
+// access denied, without blocking on it. Returns the file, or the DOS error of the refusal.
 Outcome<RegularFile> OpenRegularFile(const std::string& host_path, int flags, mode_t mode,
                                      ErrnoContext context, EntrySeen seen = EntrySeen::NotLooked);
+
+// Whether a read or write on `descriptor` that failed with `host_error` is to be made
+// again: after an interruption, or where a regular file opened above answered EAGAIN, once
+// the descriptor blocks. A pipe or terminal that does not block keeps its flag and its error.
+bool CallAgain(int descriptor, int host_error);
 
 }  // namespace kvasdorn::dos::posix
