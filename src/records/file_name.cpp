@@ -24,8 +24,9 @@ constexpr char kFieldEnd = '\0';
 constexpr unsigned char kHighestControlOrBlank = 0x20;  // every byte up to it ends a name
 constexpr unsigned char kFirstHigh = 0x80;
 
-// One bit for each byte below kFirstHigh that ends a name: every name character is looked
-// at, and a bit costs a few instructions where a search of the list costs one a character.
+// One bit for each byte below kFirstHigh that ends a name: every character of a name is
+// tested, and a bit takes a few instructions where a search of the list takes a turn for
+// each character in it.
 constexpr std::array<std::uint8_t, kFirstHigh / 8> TerminatorBits() {
   std::array<std::uint8_t, kFirstHigh / 8> bits{};
   const auto set = [&bits](unsigned byte) {
