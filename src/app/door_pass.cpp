@@ -40,14 +40,6 @@ bool ReachedEndOfFile(CallStatus status, const RecordFile& file) {
   return status != kCallSucceeded && file.Status().IsEndOfFile();
 }
 
-// Only the columns the line reached need writing: the rest is padding, which the line
-// format drops anyway.
-void CopyRecord(ProcessState& process, DoorFiles& files, std::size_t length,
-                RequestLocation where) {
-  files.door_out.RecordToChange() = files.door_in.Record();
-  WriteRecord(process, files.door_out, length, where);
-}
-
 [[noreturn]] void StopShortDoorFile(ProcessState& process, DoorFiles& files) {
   ShowText(process, kEndReached, true, locations::kShowEndReached);
   ShowText(process, kNewerVersion, true, locations::kShowNewerVersion);
@@ -97,7 +89,9 @@ void RewriteDoorFile(ProcessState& process, const ProgramParameter& parameter, D
       FixSpeedLine(files.door_in.RecordToChange(), process.options);
       length = kRecordLength;  // the fixed speed may be longer than what was read
     }
-    CopyRecord(process, files, length, locations::kWriteFirstLines);
+    // The door file's record goes out as CHAIN.OUT's own would, and only the columns the
+    // line reached: the rest is padding, which the line format drops anyway.
+    WriteRecordOf(process, files.door_out, files.door_in, length, locations::kWriteFirstLines);
   }
   CopyLinesToEnd(process, files.door_in, files.door_out, locations::kReadRemainingLines,
                  locations::kWriteRemainingLines);

@@ -4,6 +4,8 @@
 #include "records/file_name.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "dos/dos_text.h"
@@ -22,10 +24,24 @@ constexpr char kFieldEnd = '\0';
 constexpr unsigned char kHighestControlOrBlank = 0x20;  // every byte up to it ends a name
 constexpr unsigned char kFirstHigh = 0x80;
 
-bool IsTerminator(char c) {
+// One bit for each byte below kFirstHigh that ends a name: every character of a name is
+// tested, and a bit takes a few instructions where a search of the list takes a turn for
+// each character in it.
+constexpr std::array<std::uint8_t, kFirstHigh / 8> TerminatorBits() {
+  std::array<std::uint8_t, kFirstHigh / 8> bits{};
+  const auto set = [&bits](unsigned byte) {
+    bits[byte / 8] = static_cast<std::uint8_t>(bits[byte / 8] | 1u << byte % 8);
+  };
+  for (unsigned byte = 0; byte <= kHighestControlOrBlank; ++byte) set(byte);
+  for (const char c : kTerminatorCharacters) set(static_cast<unsigned char>(c));
+  return bits;
+}
+constexpr std::array<std::uint8_t, kFirstHigh / 8> kTerminatorBits = TerminatorBits();
+
+// Out of line: a copy in each caller makes the DOS image larger.
+[[gnu::noinline]] bool IsTerminator(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte <= kHighestControlOrBlank || byte >= kFirstHigh ||
-         kTerminatorCharacters.find(c) != std::string_view::npos;
+  return byte >= kFirstHigh || ((kTerminatorBits[byte / 8] >> byte % 8) & 1) != 0;
 }
 
 using dos::AsciiLower;

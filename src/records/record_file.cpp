@@ -342,8 +342,12 @@ CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation whe
 
 CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t length,
                        RequestLocation where) {
-  return FinishFileCall(process, file, file.WriteFromRecord(process.dos, file.record_, length),
-                        where);
+  return WriteRecordOf(process, file, file, length, where);
+}
+
+CallStatus WriteRecordOf(ProcessState& process, RecordFile& to, const RecordFile& from,
+                         std::size_t length, RequestLocation where) {
+  return FinishFileCall(process, to, to.WriteFromRecord(process.dos, from.record_, length), where);
 }
 
 CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,

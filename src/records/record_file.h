@@ -83,8 +83,8 @@ class RecordFile final : public RegisteredFile {
   friend CallStatus OpenInput(ProcessState& process, RecordFile& file, RequestLocation where);
   friend CallStatus OpenOutput(ProcessState& process, RecordFile& file, RequestLocation where);
   friend CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation where);
-  friend CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t length,
-                                RequestLocation where);
+  friend CallStatus WriteRecordOf(ProcessState& process, RecordFile& to, const RecordFile& from,
+                                  std::size_t length, RequestLocation where);
   friend CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
                               RequestLocation where);
   friend void CopyLinesToEnd(ProcessState& process, RecordFile& from, RecordFile& to,
@@ -126,6 +126,10 @@ CallStatus ReadNext(ProcessState& process, RecordFile& file, RequestLocation whe
 // as 76).
 CallStatus WriteRecord(ProcessState& process, RecordFile& file, std::size_t length,
                        RequestLocation where);
+// WriteRecord on `to` with `from`'s record in place of its own, which stays as it was: a
+// line handed on from one file to the other costs no copy of its record.
+CallStatus WriteRecordOf(ProcessState& process, RecordFile& to, const RecordFile& from,
+                         std::size_t length, RequestLocation where);
 CallStatus CloseFile(ProcessState& process, RecordFile& file, CloseKind kind,
                      RequestLocation where);
 // ReadNext on `from` until it reaches the end of the file, each line it gives written to

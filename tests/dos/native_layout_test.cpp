@@ -91,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
     Holes, HoleRoomTest,
     testing::Values(HoleRow{"FreeBlockBehind", 'M', 'M', 0, 0x20, 0x25},
                     HoleRow{"FreeLastBlockBehind", 'M', 'Z', 0, 0x20, 0x25},
-                    HoleRow{"EmptyFreeBlockBehind", 'M', 'M', 0, 0, 5},
+                    HoleRow{"FreeBlockBehindJustHoldsASecond", 'M', 'M', 0, 4, 9},
+                    // Too small for a second block of 4: nothing to fill.
+                    HoleRow{"SmallFreeBlockBehind", 'M', 'M', 0, 3, 4},
+                    HoleRow{"EmptyFreeBlockBehind", 'M', 'M', 0, 0, 4},
                     HoleRow{"TakenBlockBehindFillsNothing", 'M', 'M', 0x1234, 0x20, 4},
                     // What lies past the last block is no memory of DOS's, whatever it reads.
                     HoleRow{"LastBlockHasNothingBehind", 'Z', 'M', 0, 0x20, 4},

@@ -109,9 +109,10 @@ std::vector<ResolveCase> ResolveRows() {
   // Every terminator ends the name or the extension; when anything follows it, the name
   // read would not be the whole name that COPY is given, so the name is refused.
   const std::vector<std::pair<const char*, char>> terminators = {
-      {"Control", '\x01'}, {"Blank", ' '}, {"High", '\x80'}, {"Top", '\xFF'},  {"Colon", ':'},
-      {"Semicolon", ';'},  {"Comma", ','}, {"Equals", '='},  {"Plus", '+'},    {"Slash", '/'},
-      {"Quote", '"'},      {"Close", ']'}, {"Less", '<'},    {"Greater", '>'}, {"Bar", '|'},
+      {"Control", '\x01'}, {"Blank", ' '},     {"High", '\x80'}, {"Top", '\xFF'},
+      {"Colon", ':'},      {"Semicolon", ';'}, {"Comma", ','},   {"Equals", '='},
+      {"Plus", '+'},       {"Slash", '/'},     {"Quote", '"'},   {"Open", '['},
+      {"Close", ']'},      {"Less", '<'},      {"Greater", '>'}, {"Bar", '|'},
   };
   static std::vector<std::string> names;  // row names must outlive the rows
   names.reserve(3 * terminators.size());

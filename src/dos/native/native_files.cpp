@@ -21,7 +21,7 @@ struct ZeroEndedPath {
     chars[length] = '\0';
     fits = path.size() <= kLongestPath;
   }
-  std::array<char, kLongestPath + 1> chars{};
+  std::array<char, kLongestPath + 1> chars;  // DOS reads up to the zero byte only
   bool fits = false;
 };
 

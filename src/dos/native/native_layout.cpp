@@ -38,7 +38,8 @@ std::optional<std::uint16_t> HoleRoom(std::uint8_t own_mark, std::uint16_t parag
   constexpr std::uint16_t kFreeBlock = 0;
   if (own_mark == kLastBlock) return paragraphs;
   if (next_mark != kMiddleBlock && next_mark != kLastBlock) return std::nullopt;
-  if (next_owner != kFreeBlock) return paragraphs;
+  // A free block smaller than this one can take no second block of its size.
+  if (next_owner != kFreeBlock || next_paragraphs < paragraphs) return paragraphs;
   const std::uint32_t room = std::uint32_t{paragraphs} + 1 + next_paragraphs;
   if (room > 0xFFFF) return std::nullopt;
   return static_cast<std::uint16_t>(room);

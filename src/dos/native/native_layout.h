@@ -50,9 +50,10 @@ std::optional<std::uint16_t> NearOffsetOfBlock(std::uint16_t block_segment,
 std::size_t EnvironmentReach(std::uint16_t segment, std::uint8_t block_mark,
                              std::uint16_t block_paragraphs);
 
-// How far a block that DOS placed out of the program's reach can grow, from its memory
-// control block's mark and the control block behind it: its own paragraphs, with that
-// block and its header where the one behind is free; the last block has none behind.
+// How far a block that DOS placed out of the program's reach must grow so that DOS places
+// no second block of its size in the same hole, from its memory control block's mark and
+// the control block behind it: its own paragraphs, with that block and its header where
+// the one behind is free and could hold a second; the last block has none behind.
 // Nothing when what lies behind is no control block or the sum is more than a block
 // holds: DOS must then be asked.
 std::optional<std::uint16_t> HoleRoom(std::uint8_t own_mark, std::uint16_t paragraphs,
