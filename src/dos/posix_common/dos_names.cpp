@@ -206,6 +206,13 @@ HostName NewEntry(HostPath& path) {
   return HostName{path.Take(), false, false, {}};
 }
 
+// What a lookup of the last component found, as the name it gives.
+Outcome<HostName> NameFound(HostPath& path, const Found& found) {
+  if (found.lookup == Lookup::Failed) return {{}, found.error};
+  if (found.lookup == Lookup::Found) return {Existing(path, found.status), 0};
+  return {NewEntry(path), 0};
+}
+
 Outcome<HostName> FindLast(HostPath& path, std::string_view component) {
   path.BeginComponent();
   if (IsDotEntry(component)) {
@@ -216,9 +223,7 @@ Outcome<HostName> FindLast(HostPath& path, std::string_view component) {
   if (name.empty()) return {{}, kPathNotFound};
   SetAskedSpelling(path, name);
   const Found found = FindEntry(path);
-  if (found.lookup == Lookup::Failed) return {{}, found.error};
-  if (found.lookup == Lookup::Found) return {Existing(path, found.status), 0};
-  return {NewEntry(path), 0};
+  return NameFound(path, found);
 }
 
 // Directories spelled on the host as they are asked for, as a board's usually are, are
@@ -241,15 +246,12 @@ std::optional<Outcome<HostName>> FindInAskedDirectories(HostPath& path,
   asked.BeginComponent();
   SetAskedSpelling(asked, name);
   Found found = FindWithoutListing(asked);
-  if (found.lookup == Lookup::Failed) return Outcome<HostName>{{}, found.error};
   if (found.lookup == Lookup::Missing) {
     if (!IsHostDirectory(asked.Directory().c_str())) return std::nullopt;
     found = FindByListing(asked);
-    if (found.lookup == Lookup::Failed) return Outcome<HostName>{{}, found.error};
   }
   path = std::move(asked);
-  if (found.lookup == Lookup::Missing) return Outcome<HostName>{NewEntry(path), 0};
-  return Outcome<HostName>{Existing(path, found.status), 0};
+  return NameFound(path, found);
 }
 
 }  // namespace
